@@ -1,0 +1,185 @@
+#include "analyser/app_logic.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "analyser/handlers.h"
+#include "app/log.h"
+#include "input/file_manager.h"
+#include "stats/markup_scanner.h"
+
+const InterfaceId IID_IUnknown = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const InterfaceId IID_IAppLogic = {
+    {0x7a, 0x3e, 0x51, 0x0c, 0x94, 0x2b, 0x4d, 0x6f, 0x8e, 0x13, 0x5a, 0xc7, 0x02, 0xd9, 0x61, 0xb4}};
+
+namespace {
+constexpr int kChunkSize = 1024;
+
+int32_t countLineFeeds(const char* chunk, int length) {
+  int32_t lineFeeds = 0;
+  for (int i = 0; i < length && chunk[i] != '\0'; ++i)
+    if (chunk[i] == '\n') ++lineFeeds;
+  return lineFeeds;
+}
+}  // namespace
+
+CAppLogic::CAppLogic() { initialize(); }
+
+CAppLogic::~CAppLogic() { clearAnalysis(); }
+
+void CAppLogic::initialize() {
+  m_pRoot = nullptr;
+  setUserData(0);
+  // Every statistic starts at its reset value, so that a first input that
+  // fails early still reports an empty analysis.
+  resetStatistics();
+}
+
+int32_t CAppLogic::QueryInterface(const InterfaceId& iid, void** out) {
+  if (std::memcmp(&iid, &IID_IUnknown, sizeof iid) == 0 || std::memcmp(&iid, &IID_IAppLogic, sizeof iid) == 0) {
+    *out = this;
+    AddRef();
+    return 0;
+  }
+  *out = nullptr;
+  return static_cast<int32_t>(0x80004002u);
+}
+
+int32_t CAppLogic::AddRef() { return ++m_nRefCount; }
+
+int32_t CAppLogic::Release() {
+  int32_t remaining = --m_nRefCount;
+  if (remaining == 0) delete this;
+  return remaining;
+}
+
+void CAppLogic::clearAnalysis() {
+  delete m_pRoot;
+  m_pRoot = nullptr;
+  m_content.m_repeatedValueCounts.destroy();
+  destroyStringList(m_spacing.m_prefixes);
+}
+
+void CAppLogic::noteOutOfMemory() {
+  m_bOutOfMemory = 1;
+  if (m_parser.isActive()) XML_StopParser(*m_parser.handlePtr(), XML_FALSE);
+}
+
+void CAppLogic::resetStatistics() {
+  resetCounters();
+  resetDepth();
+  resetPatterns();
+  resetSpacing();
+  resetContentStats();
+  resetStructureStats();
+}
+
+int CAppLogic::fail(int32_t code, std::string reason) {
+  g_nLastError = code;
+  m_failureReason = std::move(reason);
+  return 0;
+}
+
+void CAppLogic::runPostPasses() {}
+
+int CAppLogic::process(const char* name) {
+  int result = 1;
+  m_failureReason.clear();
+  clearAnalysis();
+  resetStatistics();
+  if (name == nullptr || name[0] == '\0') {
+    logError(0, "CAppLogic::process", "Bad URL");
+    return fail(4001, "empty input name");
+  }
+  m_pszInputName = name;
+  m_bStop = 0;
+  m_bOutOfMemory = 0;
+
+  std::unique_ptr<CXmlFileManager> resourceManager(chooseResourceManager(name));
+  if (!resourceManager) {
+    logError(0, "CAppLogic::process, pResourceManager", "Out of memory");
+    return fail(4000, "out of memory");
+  }
+  m_pRoot = new (std::nothrow) CElement(this, nullptr, "");
+  if (m_pRoot == nullptr) {
+    logError(0, "CAppLogic::process, m_pRoot", "Out of memory");
+    return fail(4000, "out of memory");
+  }
+  resourceManager->setUserData(getUserData());
+  if (!resourceManager->Open(name)) {
+    logError(0, "CAppLogic::process, error in Resource manager\n", "");
+    return fail(getResourceError(), resourceManager->getErrorText());
+  }
+  if (!m_parser.create(m_pRoot)) {
+    logError(0, "CAppLogic::process, m_parser", "Out of memory");
+    return fail(4000, "out of memory");
+  }
+  clearPendingContent();
+
+  bool parseError = false;
+  bool readFailed = false;
+  bool reachedEnd = false;
+  char chunk[kChunkSize + 1];
+  try {
+    for (;;) {
+      int length = 0;
+      if (!resourceManager->Read(chunk, kChunkSize, length)) {
+        length = 0;
+        readFailed = true;
+        g_nLastError = getResourceError();
+        logError(0, "CAppLogic::process", "");
+      }
+      if (length > 0) {
+        addLineFeeds(countLineFeeds(chunk, length));
+        chunk[length] = '\0';
+        addAttributeSpacing(countAttributeSpacing(chunk));
+      }
+      if (length == 0) {
+        reachedEnd = !readFailed;
+        break;
+      }
+      if (resourceManager->isCancelled()) break;
+      if (!m_parser.feed(chunk, length)) {
+        parseError = true;
+        break;
+      }
+      addStreamSize(length);
+      if (m_bStop) break;
+    }
+    if (reachedEnd && !m_parser.finish()) {
+      parseError = true;
+      reachedEnd = false;
+    }
+  } catch (const std::bad_alloc&) {
+    m_bOutOfMemory = 1;
+    parseError = true;
+  }
+
+  if (parseError && m_bOutOfMemory) {
+    m_parser.release();
+    logError(0, "CAppLogic::process", "Out of memory");
+    return fail(4000, "out of memory");
+  }
+  if (parseError) {
+    std::string line = std::string(m_parser.errorText()) + " at line " + std::to_string(m_parser.errorLine());
+    logText(0, (line + "\n").c_str());
+    g_nLastError = 4002;
+    logError(0, "CAppLogic::process", "Error while parsing XML data");
+    result = fail(5000 + m_parser.errorLine(), line);
+  }
+  m_parser.release();
+  setFullStream(reachedEnd ? 1 : 0);
+
+  if (!parseError) {
+    try {
+      runPostPasses();
+    } catch (const std::bad_alloc&) {
+      logError(0, "CAppLogic::process", "Out of memory");
+      return fail(4000, "out of memory");
+    }
+  }
+  if (readFailed) result = fail(getResourceError(), resourceManager->getErrorText());
+  return result;
+}

@@ -1,0 +1,183 @@
+#include "analyser/handlers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "analyser/app_logic.h"
+#include "app/log.h"
+#include "model/utf8.h"
+
+int32_t g_nPendingLength = 0;
+CElement* g_pPendingElement = nullptr;
+// One byte more than the pending capacity, for the terminator of a flush.
+char g_szPendingText[kPendingCapacity + 1];
+
+namespace {
+// Blank for the handlers: a byte that, taken as signed, is at most 0x20
+// (control characters, the space, and every byte from 0x80 up).
+inline bool isBlank(char c) { return static_cast<signed char>(c) <= 0x20; }
+
+CAppLogic* ownerOf(void* current) {
+  return current != nullptr ? static_cast<CElement*>(current)->getOwner() : nullptr;
+}
+
+// No exception may cross the parser: an allocation failure that no handler
+// step recovers from stops the parse as out of memory.
+void stopOutOfMemory(CAppLogic* logic, const char* where) {
+  g_nLastError = 4000;
+  logError(0, where, "Out of memory");
+  if (logic != nullptr) logic->noteOutOfMemory();
+}
+}  // namespace
+
+void clearPendingContent() {
+  g_nPendingLength = 0;
+  g_pPendingElement = nullptr;
+  g_szPendingText[0] = '\0';
+}
+
+void cbk_contentElement() {
+  if (g_nPendingLength <= 0) return;
+  if (g_pPendingElement == nullptr) {
+    clearPendingContent();
+    return;
+  }
+  CElement* element = g_pPendingElement;
+  element->setHasValue(1);
+  int32_t n = g_nPendingLength;
+  CAppLogic* logic = element->getOwner();
+  if (logic != nullptr) {
+    logic->setContentMin(std::min(logic->getContentMin(), n));
+    logic->setContentMax(std::max(logic->getContentMax(), n));
+    logic->addContentValue(n);
+  }
+  COwnedString* value = nullptr;
+  try {
+    g_szPendingText[n] = '\0';
+    std::string narrowed(static_cast<size_t>(n) + 1, '\0');
+    narrowUtf8(g_szPendingText, narrowed.data());
+    value = new COwnedString(narrowed.c_str());
+  } catch (const std::bad_alloc&) {
+    g_nLastError = 4000;
+    logError(0, "CAppLogic::cbk_contentElement", "Out of memory");
+    return;
+  }
+  element->checkRepeatedValue(value);
+  element->getValues().append(value);
+  if (logic != nullptr && element->getValues().size != element->getCount()) logic->addMultiPartValue(1);
+  clearPendingContent();
+}
+
+void XMLCALL cbk_startElement(void* current, const XML_Char* name, const XML_Char** attributes) {
+  CAppLogic* logic = ownerOf(current);
+  try {
+    cbk_contentElement();
+    if (name == nullptr || name[0] == '\0') return;
+    if (current == nullptr) {
+      g_nLastError = 4003;
+      logText(0, "Null CElement* passed in callback\n");
+      return;
+    }
+    if (logic == nullptr) return;
+    CElement* element = static_cast<CElement*>(current);
+    logic->noteParserEvent();
+    logic->addDepth(1);
+    logic->addElements(1);
+    if (std::strchr(name, ':') != nullptr) logic->countNamespacePrefix(name);
+
+    CElement* child = element->findChild(name);
+    if (child == nullptr) child = element->addChild(name);
+    if (child == nullptr) {
+      g_nLastError = 4000;
+      logError(0, "CAppLogic::cbk_startElement", "Out of memory");
+      return;
+    }
+    for (int32_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {
+      const char* attributeName = attributes[2 * i];
+      const char* value = attributes[2 * i + 1];
+      if (!child->isAttributeAt(attributeName, i)) logic->addDisorderedAttributes(1);
+      if (std::strchr(attributeName, ':') != nullptr) logic->countNamespacePrefix(attributeName);
+      child->addAttribute(attributeName, value, nullptr, 0, 1, 0, 0);
+      int32_t n = static_cast<int32_t>(std::strlen(value));
+      logic->setContentMin(std::min(logic->getContentMin(), n));
+      logic->setContentMax(std::max(logic->getContentMax(), n));
+      logic->addContentValue(n);
+      logic->addAttributes(1);
+    }
+    child->incrementCount();
+    XML_SetUserData(*logic->getParserPtr(), child);
+  } catch (const std::bad_alloc&) {
+    stopOutOfMemory(logic, "CAppLogic::cbk_startElement");
+  }
+}
+
+void XMLCALL cbk_endElement(void* current, const XML_Char*) {
+  CAppLogic* logic = ownerOf(current);
+  try {
+    cbk_contentElement();
+  } catch (const std::bad_alloc&) {
+    stopOutOfMemory(logic, "CAppLogic::cbk_endElement");
+    return;
+  }
+  if (logic == nullptr) return;
+  logic->noteParserEvent();
+  logic->addDepth(-1);
+  XML_SetUserData(*logic->getParserPtr(), static_cast<CElement*>(current)->getParent());
+}
+
+void XMLCALL cbk_characterData(void* current, const XML_Char* text, int length) {
+  if (text == nullptr || length <= 0) return;
+  CAppLogic* logic = ownerOf(current);
+  if (logic != nullptr) logic->noteParserEvent();
+  int k = 0;
+  while (k < length && isBlank(text[k])) ++k;
+  if (k == length) {
+    if (logic != nullptr) logic->addIndentation(length);
+    return;
+  }
+  if (logic != nullptr) {
+    if (logic->isInCData()) logic->addCData(0, length);
+    logic->addIndentation(k);
+  }
+  if (g_nPendingLength <= 0) {
+    int32_t n = std::min(length, kPendingCapacity);
+    std::memcpy(g_szPendingText, text, static_cast<size_t>(n));
+    g_nPendingLength = n;
+  } else if (g_nPendingLength < kPendingCapacity) {
+    int32_t n = std::min(length, kPendingCapacity - g_nPendingLength);
+    std::memcpy(g_szPendingText + g_nPendingLength, text, static_cast<size_t>(n));
+    g_nPendingLength += n;
+  }
+  g_pPendingElement = static_cast<CElement*>(current);
+}
+
+void XMLCALL cbk_comment(void* current, const XML_Char* text) {
+  CAppLogic* logic = ownerOf(current);
+  if (logic == nullptr) return;
+  logic->noteParserEvent();
+  logic->addComments(1, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0);
+}
+
+void XMLCALL cbk_startCData(void* current) {
+  CAppLogic* logic = ownerOf(current);
+  if (logic == nullptr) return;
+  logic->noteParserEvent();
+  logic->addCData(1, 0);
+  logic->setInCData(1);
+}
+
+void XMLCALL cbk_endCData(void* current) {
+  CAppLogic* logic = ownerOf(current);
+  if (logic == nullptr) return;
+  logic->noteParserEvent();
+  logic->setInCData(0);
+}
+
+void XMLCALL cbk_processingInstruction(void* current, const XML_Char*, const XML_Char*) {
+  CAppLogic* logic = ownerOf(current);
+  if (logic == nullptr) return;
+  logic->noteParserEvent();
+  logic->addPInstructions(1);
+}

@@ -1,0 +1,70 @@
+#include "analyser/parser_driver.h"
+
+#include "analyser/handlers.h"
+
+namespace {
+// Deferral stays off so that text pieces follow the chunks and nothing is
+// left unparsed for want of a final call; it is switched on only while one
+// enormous token is pending, where rescanning it for every chunk would cost
+// quadratic time.
+constexpr int64_t kQuietLimit = 1 << 20;
+}  // namespace
+
+bool CParserDriver::create(void* userData) {
+  release();
+  m_handle = XML_ParserCreate(nullptr);
+  if (m_handle == nullptr) return false;
+  m_nEvents = 0;
+  m_nQuietBytes = 0;
+  m_bDeferring = true;  // forces the first setDeferral to act
+  setDeferral(false);
+  m_bLastFeedDeferred = false;
+  XML_SetUserData(m_handle, userData);
+  XML_SetElementHandler(m_handle, cbk_startElement, cbk_endElement);
+  XML_SetCharacterDataHandler(m_handle, cbk_characterData);
+  XML_SetCommentHandler(m_handle, cbk_comment);
+  XML_SetCdataSectionHandler(m_handle, cbk_startCData, cbk_endCData);
+  XML_SetProcessingInstructionHandler(m_handle, cbk_processingInstruction);
+  return true;
+}
+
+void CParserDriver::setDeferral(bool enabled) {
+  if (m_bDeferring == enabled) return;
+  m_bDeferring = enabled;
+#ifdef QUARVEL_HAVE_REPARSE_DEFERRAL
+  XML_SetReparseDeferralEnabled(m_handle, enabled ? XML_TRUE : XML_FALSE);
+#endif
+}
+
+bool CParserDriver::feed(const char* data, int length) {
+  uint64_t eventsBefore = m_nEvents;
+  m_bLastFeedDeferred = m_bDeferring;
+  bool accepted = XML_Parse(m_handle, data, length, XML_FALSE) != XML_STATUS_ERROR;
+  if (m_nEvents != eventsBefore) {
+    m_nQuietBytes = 0;
+    setDeferral(false);
+  } else {
+    m_nQuietBytes += length;
+    if (m_nQuietBytes >= kQuietLimit) setDeferral(true);
+  }
+  return accepted;
+}
+
+bool CParserDriver::finish() {
+  if (!m_bDeferring && !m_bLastFeedDeferred) return true;
+  setDeferral(false);
+  m_bLastFeedDeferred = false;
+  return XML_ParseBuffer(m_handle, 0, XML_FALSE) != XML_STATUS_ERROR;
+}
+
+void CParserDriver::release() {
+  if (m_handle != nullptr) XML_ParserFree(m_handle);
+  m_handle = nullptr;
+}
+
+const char* CParserDriver::errorText() const {
+  const XML_LChar* text = XML_ErrorString(XML_GetErrorCode(m_handle));
+  return text != nullptr ? text : "unknown error";
+}
+
+int32_t CParserDriver::errorLine() const { return static_cast<int32_t>(XML_GetCurrentLineNumber(m_handle)); }

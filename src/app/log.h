@@ -1,0 +1,30 @@
+// Process-wide services shared by every component: the log writer and the
+// analyser's last-error code.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Log switch, fixed at build time (QUARVEL_ENABLE_LOG); nothing changes it at
+// run time. Tests may set it to exercise the writer.
+extern int g_bLogEnabled;
+// Messages of a level above this threshold are dropped.
+extern int g_nLogLevel;
+// "logfile.log", opened at the first message that passes the filters.
+extern FILE* g_pLogFile;
+
+// Last failure of the analyser or its handlers: 4000 out of memory, 4001 bad
+// input name or unreadable file, 4003 parser event without element, 5000 +
+// line for a parse error, or the resource managers' own code. Never cleared.
+extern int32_t g_nLastError;
+
+// Writes text to logfile.log when logging is on and level <= g_nLogLevel.
+// The text is cut to 4095 characters and every byte outside 0x20..0x7F other
+// than CR and LF becomes a blank. The file is flushed after every message.
+void logText(int level, const char* text);
+
+// Logs `where` immediately followed by `what` (no separator), cut to 4095.
+void logError(int level, const char* where, const char* what);
+
+// Closes the log file (tests only; the program leaves it to process exit).
+void closeLogForTests();

@@ -1,0 +1,12 @@
+#include <string>
+#include <vector>
+
+#include "app/quarvel_app.h"
+#include "input/interrupt.h"
+
+int main(int argc, char** argv) {
+  installInterruptHandler();
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  QuarvelApp app;
+  return app.run(arguments);
+}

@@ -1,0 +1,111 @@
+#include "app/quarvel_app.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <memory>
+#include <strings.h>
+#include <unistd.h>
+
+#include "analyser/app_logic.h"
+#include "app/command_line.h"
+#include "app/log.h"
+#include "input/interrupt.h"
+#include "report/html_report.h"
+
+namespace {
+const char kUsage[] =
+    "Usage: quarvel FILE | URL\n"
+    "       quarvel -d DIRECTORY\n"
+    "Analyses an XML document (a local file, an http:// or ftp:// URL) or every\n"
+    "*.xml file of a directory, and writes NAME.stats.html for each input.\n";
+
+bool hasXmlExtension(const std::string& name) {
+  return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".xml") == 0;
+}
+
+// The *.xml entries of the working directory, in byte order of their names.
+std::vector<std::string> listXmlEntries() {
+  std::vector<std::string> names;
+  DIR* directory = opendir(".");
+  if (directory == nullptr) return names;
+  while (dirent* entry = readdir(directory)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != ".." && hasXmlExtension(name)) names.push_back(name);
+  }
+  closedir(directory);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string currentDirectory() {
+  std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
+  return path ? std::string(path.get()) : std::string();
+}
+}  // namespace
+
+bool QuarvelApp::analyseInput(CAppLogic& analyser, const std::string& name) {
+  bool ok = true;
+  if (!analyser.process(name.c_str())) {
+    std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), analyser.getFailureReason().c_str());
+    ok = false;
+  }
+  analyser.writeStatisticalDump();
+  std::string failure;
+  if (!writeHtmlReport(analyser, name.c_str(), failure)) {
+    std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), failure.c_str());
+    ok = false;
+  }
+  if (!ok) m_bAnyFailed = true;
+  return ok;
+}
+
+void QuarvelApp::runDirectory(CAppLogic& analyser, std::string directory) {
+  std::string saved = currentDirectory();
+  if (directory.back() != '/') directory += '/';
+  bool entered = chdir(directory.c_str()) == 0;
+
+  long files = 0;
+  std::time_t start = std::time(nullptr);
+  if (entered) {
+    for (const std::string& name : listXmlEntries()) {
+      if (interruptRequested()) break;
+      analyseInput(analyser, name);
+      ++files;
+    }
+  } else {
+    std::fprintf(stderr, "quarvel: %s: cannot enter directory\n", directory.c_str());
+    m_bAnyFailed = true;
+  }
+  std::time_t end = std::time(nullptr);
+
+  char summary[256];
+  std::snprintf(summary, sizeof summary,
+                "\n\n\n*** Finished processing of %ld files. %ld seconds total process time. ***\n", files,
+                static_cast<long>(end - start));
+  logText(2, summary);
+  if (entered && !saved.empty() && chdir(saved.c_str()) != 0)
+    std::fprintf(stderr, "quarvel: cannot return to %s\n", saved.c_str());
+}
+
+int QuarvelApp::run(const std::vector<std::string>& arguments) {
+  CommandLine line = parseCommandLine(arguments);
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("quarvel %s\n", QUARVEL_VERSION);
+    return 0;
+  }
+
+  CAppLogic analyser;
+  if (!line.fileArgument.empty())
+    analyseInput(analyser, line.fileArgument);
+  else if (!line.directoryArgument.empty())
+    runDirectory(analyser, line.directoryArgument);
+
+  if (interruptRequested()) return 130;
+  return m_bAnyFailed ? 1 : 0;
+}

@@ -1,0 +1,44 @@
+#include "input/file_manager.h"
+
+#include <new>
+#include <strings.h>
+
+#include "app/log.h"
+#include "input/interrupt.h"
+#include "input/local_file_manager.h"
+#include "input/url_file_manager.h"
+
+int32_t g_nResourceError = 0;
+
+void setResourceError(int32_t code) { g_nResourceError = code; }
+int32_t getResourceError() { return g_nResourceError; }
+
+void CXmlFileManager::pumpMessages() {
+  if (interruptRequested()) setCancelled(1);
+}
+
+namespace {
+bool isUrlName(const char* name) {
+  size_t length = 0;
+  while (name[length] != '\0' && length < 8) ++length;
+  if (length < 8) return false;
+  return strncasecmp(name, "http://", 7) == 0 || strncasecmp(name, "ftp://", 6) == 0;
+}
+}  // namespace
+
+CXmlFileManager* chooseResourceManager(const char* name) {
+  CXmlFileManager* manager = nullptr;
+  try {
+    if (name != nullptr && isUrlName(name))
+      manager = new CXmlUrlFileManager();
+    else
+      manager = new CXmlLocalFileManager();
+  } catch (const std::bad_alloc&) {
+    manager = nullptr;
+  }
+  if (manager == nullptr) {
+    setResourceError(4000);
+    logError(0, "CXmlFileManager::chooseResourceManager", "Out of memory");
+  }
+  return manager;
+}

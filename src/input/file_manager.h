@@ -1,0 +1,51 @@
+// The input interface through which the analyser reads a document, whatever
+// its source, and the process-wide resource error code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Code of the last resource failure: 4000 out of memory, 4001 bad name or
+// unreadable local file, 4004 failed URL transfer. Never cleared.
+extern int32_t g_nResourceError;
+void setResourceError(int32_t code);
+int32_t getResourceError();
+
+class CXmlFileManager {
+ public:
+  CXmlFileManager() = default;
+  virtual ~CXmlFileManager() = default;
+  CXmlFileManager(const CXmlFileManager&) = delete;
+  CXmlFileManager& operator=(const CXmlFileManager&) = delete;
+
+  // 1 when the input can be read, 0 otherwise (reason in getErrorText()).
+  virtual int Open(const char* name) = 0;
+  // Delivers up to `capacity` bytes into buffer and their number in count.
+  // 1 on success (count 0: the input is exhausted), 0 when reading failed.
+  virtual int Read(char* buffer, int capacity, int& count) = 0;
+  // Releases the input; 1.
+  virtual int Close() = 0;
+
+  virtual void setUserData(int data) { m_nUserData = data; }
+  virtual int getUserData() const { return m_nUserData; }
+
+  int isCancelled() const { return m_bCancelled; }
+  void setCancelled(int flag) { m_bCancelled = flag; }
+
+  // Services the user's cancel request: after Ctrl-C the manager is cancelled.
+  void pumpMessages();
+
+  // Human-readable reason of the last failed Open or Read, for the user.
+  const std::string& getErrorText() const { return m_szErrorText; }
+
+ protected:
+  std::string m_szName;
+  int m_bCancelled = 0;
+  int m_nUserData = 0;
+  std::string m_szErrorText;
+};
+
+// A new manager fitting the name (URL manager for names of 8 characters or
+// more beginning with http:// or ftp://, any letter case; the local file
+// manager otherwise), owned by the caller; null when out of memory.
+CXmlFileManager* chooseResourceManager(const char* name);

@@ -1,0 +1,139 @@
+#include "model/element.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "app/log.h"
+#include "model/tree_walk.h"
+
+CElement::CElement(CAppLogic* owner, CElement* parent, const char* name) : CNode(1), m_pParent(parent) {
+  m_pOwner = owner;
+  setName(name);
+  setDisplayName(name);
+}
+
+CElement::~CElement() {
+  for (CAttribute* attribute : m_attributes) delete attribute;
+  m_attributes.clear();
+
+  // Take the subtree apart level by level: each element loses its children
+  // before it is deleted, so no destructor recurses.
+  std::vector<CElement*> pending;
+  for (uint32_t i = 0; i < m_children.size; ++i)
+    if (m_children.slots[i] != nullptr) pending.push_back(m_children.slots[i]->value);
+  m_children.destroy();
+  while (!pending.empty()) {
+    CElement* element = pending.back();
+    pending.pop_back();
+    for (uint32_t i = 0; i < element->m_children.size; ++i)
+      if (element->m_children.slots[i] != nullptr) pending.push_back(element->m_children.slots[i]->value);
+    element->m_children.destroy();
+    delete element;
+  }
+}
+
+int32_t CElement::indexOfAttribute(const char* name) const {
+  if (name == nullptr || name[0] == '\0') return -1;
+  for (int32_t i = 0; i < m_attributes.size; ++i) {
+    const CAttribute* attribute = m_attributes.data[i];
+    if (attribute != nullptr && attribute->getName() != nullptr && std::strcmp(attribute->getName(), name) == 0)
+      return i;
+  }
+  return -1;
+}
+
+CAttribute* CElement::findAttribute(const char* name) const {
+  int32_t i = indexOfAttribute(name);
+  return i < 0 ? nullptr : m_attributes.data[i];
+}
+
+int CElement::isAttributeAt(const char* name, int32_t position) const {
+  int32_t i = indexOfAttribute(name);
+  return i < 0 || i == position ? 1 : 0;
+}
+
+namespace {
+void mergeValue(CAttribute* attribute, const char* value, int hasValueDefault) {
+  if (value != nullptr && value[0] != '\0') {
+    COwnedString* copy = new COwnedString(value);
+    attribute->checkRepeatedValue(copy);
+    attribute->getValues().append(copy);
+    attribute->setHasValue(1);
+  } else {
+    attribute->setHasValue(hasValueDefault);
+  }
+}
+}  // namespace
+
+int CElement::addAttribute(const char* name, const char* value, const char* displayName, int valueKind,
+                           int32_t initialCount, int tag, int hasValueDefault) {
+  if (CAttribute* found = findAttribute(name)) {
+    mergeValue(found, value, hasValueDefault);
+    found->incrementCount();
+    return 1;
+  }
+  CAttribute* attribute = new (std::nothrow) CAttribute();
+  if (attribute == nullptr) {
+    logError(0, "CElement::addAttribute", "Out of memory");
+    return 0;
+  }
+  attribute->setName(name);
+  attribute->setDisplayName(displayName != nullptr && displayName[0] != '\0' ? displayName : name);
+  attribute->setOwner(m_pOwner);
+  attribute->setTag(tag);
+  attribute->setValueKind(valueKind);
+  attribute->setCount(initialCount);
+  m_attributes.append(attribute);
+  mergeValue(attribute, value, hasValueDefault);
+  attribute->setParent(this);
+  return 1;
+}
+
+CElement* CElement::findChild(const char* name) {
+  if (name == nullptr || name[0] == '\0') return nullptr;
+  StringHashEntry<CElement*>* entry = m_children.lookup(name, nullptr);
+  return entry != nullptr ? entry->value : nullptr;
+}
+
+CElement* CElement::addChild(const char* name) {
+  CElement* child = new (std::nothrow) CElement(m_pOwner, this, name);
+  if (child == nullptr) return nullptr;
+  m_children.lookup(name, child);
+  return child;
+}
+
+CElement* CElement::getChild(int32_t index) {
+  StringHashEntry<CElement*>* entry = index == 0 ? StringHashTable<CElement*>::iterStart(m_childCursor, m_children)
+                                                 : StringHashTable<CElement*>::iterNext(m_childCursor);
+  return entry != nullptr ? entry->value : nullptr;
+}
+
+int32_t CElement::countNodes() {
+  int32_t total = 0;
+  forEachElement(this, [&](CElement* element, int32_t) { total += 1 + element->getAttributeCount(); });
+  return total;
+}
+
+int CElement::containsName(const CNode* node) {
+  if (node == nullptr) return 0;
+  const char* name = node->getName();
+  if (name == nullptr) return 0;
+  if (findAttribute(name) != nullptr) return 1;
+  int found = 0;
+  forEachElement(this, [&](CElement* element, int32_t level) {
+    if (found || level == 0) return;
+    if ((element->getName() != nullptr && std::strcmp(element->getName(), name) == 0) ||
+        element->findAttribute(name) != nullptr)
+      found = 1;
+  });
+  return found;
+}
+
+void CElement::clearValues() {
+  forEachNode(this, [](CNode* node, int32_t) { node->CNode::clearValues(); });
+}
+
+void CElement::resetCount() {
+  forEachNode(this, [](CNode* node, int32_t) { node->CNode::resetCount(); });
+}

@@ -1,0 +1,55 @@
+// A distinct path of element names: all start tags with that path share one
+// CElement, which owns its attributes (in first-seen order) and its children
+// (keyed by name, enumerated in the slot order of the children table).
+#pragma once
+
+#include "model/attribute.h"
+#include "model/node.h"
+#include "model/string_hash_table.h"
+
+class CElement : public CNode {
+ public:
+  // An empty name gives "__root__"; a null name leaves the node unnamed.
+  CElement(CAppLogic* owner, CElement* parent, const char* name);
+  // Destroys the attributes and the whole subtree, without recursion.
+  ~CElement() override;
+
+  // Merges one occurrence of an attribute. 1, or 0 when out of memory.
+  int addAttribute(const char* name, const char* value, const char* displayName, int valueKind,
+                   int32_t initialCount, int tag, int hasValueDefault);
+
+  // The child of that name, or null (null or empty name: null).
+  CElement* findChild(const char* name);
+  // A new child, for a name findChild did not find; null when out of memory.
+  CElement* addChild(const char* name);
+  int32_t getChildCount() const { return static_cast<int32_t>(m_children.used); }
+  // Sequential enumeration: 0 restarts at the first child, any other index
+  // gives the child after the one returned last; null at the end.
+  CElement* getChild(int32_t index);
+  CElement* getParent() const { return m_pParent; }
+
+  const CGrowArray<CAttribute*>& getAttributes() const { return m_attributes; }
+  int32_t getAttributeCount() const { return m_attributes.size; }
+  // The first attribute of that name, or null (null or empty name: null).
+  CAttribute* findAttribute(const char* name) const;
+  // 1 when the named attribute is absent or sits at `position`; 0 when it sits
+  // elsewhere; 1 for a null or empty name.
+  int isAttributeAt(const char* name, int32_t position) const;
+
+  // Elements and attributes in the subtree, this element included.
+  int32_t countNodes();
+  int containsName(const CNode* node) override;
+  void clearValues() override;
+  void resetCount() override;
+
+  // The children table itself, for walks that keep their own cursor.
+  const StringHashTable<CElement*>& children() const { return m_children; }
+
+ private:
+  int32_t indexOfAttribute(const char* name) const;
+
+  StringHashTable<CElement*> m_children;
+  StringHashIter<CElement*> m_childCursor;
+  CGrowArray<CAttribute*> m_attributes;
+  CElement* m_pParent = nullptr;
+};

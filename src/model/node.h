@@ -1,0 +1,104 @@
+// A node of the merged structure tree: one element path or one attribute
+// name on it, with its occurrence count and every text it carried.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/grow_array.h"
+#include "model/owned_string.h"
+
+class CAppLogic;
+
+class CNode {
+ public:
+  CNode() = default;
+  virtual ~CNode();
+  CNode(const CNode&) = delete;
+  CNode& operator=(const CNode&) = delete;
+
+  int getType() const { return m_type; }
+
+  // Null: nothing changes; "": the name becomes "__root__"; else a copy.
+  void setName(const char* name) { assignName(m_name, name); }
+  // The name, or null when never set.
+  const char* getName() const { return m_name ? m_name->c_str() : nullptr; }
+  // Byte length of the name (0 when none).
+  size_t getNameLength() const { return m_name ? m_name->size() : 0; }
+  void setDisplayName(const char* name) { assignName(m_displayName, name); }
+  const char* getDisplayName() const { return m_displayName ? m_displayName->c_str() : nullptr; }
+
+  void setTag(int tag) { m_tag = tag; }
+  int getTag() const { return m_tag; }
+  void setValueKind(int kind) { m_valueKind = kind; }
+  int getValueKind() const { return m_valueKind; }
+  // The name of the value kind, or null for an unknown code.
+  const char* getValueKindName() const;
+
+  void incrementCount() { ++m_count; }
+  void setCount(int32_t count) { m_count = count; }
+  int32_t getCount() const { return m_count; }
+  // Stores the flag only while it is still 0: it never goes back to 0.
+  void setHasValue(int flag) {
+    if (m_hasValue == 0) m_hasValue = flag;
+  }
+  int getHasValue() const { return m_hasValue; }
+  void setMarked(int mark) { m_marked = mark; }
+  int isMarked() const { return m_marked; }
+
+  // 1 when an attribute of this element, or any node below it, bears the
+  // node's name; always 0 for an attribute.
+  virtual int containsName(const CNode* node);
+
+  // The node's values in arrival order; the node owns them. Callers append.
+  CGrowArray<COwnedString*>& getValues() { return m_values; }
+  const CGrowArray<COwnedString*>& getValues() const { return m_values; }
+
+  // Frees every value and repeated value (an element: of its whole subtree).
+  virtual void clearValues();
+
+  // Compares value with the 40 newest values (newest first). On a match:
+  // counts a repeat, keeps a copy, tells the owner, and returns 1. Call it
+  // before appending value, so that it is never compared with itself.
+  int checkRepeatedValue(const COwnedString* value);
+  // Repeats / values; 0 without values.
+  double getRepeatRatio() const;
+  // The most frequent repeated value (first among equals), or null.
+  const COwnedString* getMostRepeatedValue() const;
+  int32_t getRepeatCount() const { return m_repeatCount; }
+  const CGrowArray<COwnedString*>& getRepeatedValues() const { return m_repeatedValues; }
+
+  // Count back to 0 (an element: its whole subtree).
+  virtual void resetCount();
+
+  // Value kinds, decided from the first, the last and randomly drawn values.
+  int classifyFirstValues() const;
+  int classifyLastValues() const;
+  int classifySampledValues() const;
+  void voteValueKind(int first, int last, int sampled);
+
+  CAppLogic* getOwner() const { return m_pOwner; }
+  void setOwner(CAppLogic* owner) { m_pOwner = owner; }
+
+ protected:
+  explicit CNode(int type) : m_type(type) {}
+  // Frees this node's own values and repeated values.
+  void clearOwnValues();
+
+  int m_type = 0;
+  std::optional<std::string> m_name;
+  std::optional<std::string> m_displayName;
+  int m_tag = 0;
+  int m_valueKind = 0;
+  int32_t m_count = 0;
+  int m_hasValue = 0;
+  int m_marked = 0;
+  int32_t m_repeatCount = 0;
+  CGrowArray<COwnedString*> m_values;
+  CGrowArray<COwnedString*> m_repeatedValues;
+  CAppLogic* m_pOwner = nullptr;
+
+ private:
+  static void assignName(std::optional<std::string>& target, const char* name);
+};

@@ -1,0 +1,3 @@
+#include "analyser/app_logic.h"
+
+int CAppLogic::writeStatisticalDump() { return 0; }

@@ -1,0 +1,28 @@
+#include "stats/spacing_namespaces.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "analyser/app_logic.h"
+
+void CAppLogic::resetSpacing() {
+  m_spacing.m_nIndentation = 0;
+  m_spacing.m_nAttributeSpacing = 0;
+}
+
+void CAppLogic::countNamespacePrefix(const char* name) {
+  if (name == nullptr) return;
+  const char* colon = std::strchr(name, ':');
+  if (colon == nullptr || colon == name) return;
+  size_t length = static_cast<size_t>(colon - name);
+  if (length == 5 && strncasecmp(name, "xmlns", 5) == 0) return;
+  bool known = false;
+  for (const COwnedString* prefix : m_spacing.m_prefixes) {
+    if (prefix != nullptr && prefix->length() == length && std::memcmp(prefix->str().data(), name, length) == 0) {
+      known = true;
+      break;
+    }
+  }
+  if (!known) m_spacing.m_prefixes.append(new COwnedString(name, length));
+  m_spacing.m_nPrefixedNames += 1;
+}
