@@ -109,10 +109,7 @@ void CXmlUrlFileManager::driveTransfer(int waitMs) {
   int running = 0;
   if (code == CURLM_OK) code = curl_multi_perform(m_pMulti, &running);
   if (code != CURLM_OK) {
-    m_bFinished = 1;
-    m_bFailed = 1;
-    m_szFailure = std::string("transfer failed: ") + curl_multi_strerror(code);
-    releaseTransfer();
+    abandon(std::string("transfer failed: ") + curl_multi_strerror(code));
     return;
   }
   int pending = 0;
@@ -130,6 +127,13 @@ void CXmlUrlFileManager::releaseTransfer() {
   if (m_pMulti != nullptr) curl_multi_cleanup(m_pMulti);
   m_pEasy = nullptr;
   m_pMulti = nullptr;
+}
+
+void CXmlUrlFileManager::abandon(const std::string& reason) {
+  releaseTransfer();
+  m_bFinished = 1;
+  m_bFailed = 1;
+  m_szFailure = reason;
 }
 
 int CXmlUrlFileManager::failRead(const std::string& reason) {
@@ -153,11 +157,12 @@ int CXmlUrlFileManager::Read(char* buffer, int capacity, int& count) {
       size_t n = wanted < static_cast<uint64_t>(capacity - 1) ? static_cast<size_t>(wanted)
                                                               : static_cast<size_t>(capacity - 1);
       size_t got = 0;
+      errno = 0;
       if (fseeko(m_pTempFile, static_cast<off_t>(m_nReadOffset), SEEK_SET) == 0)
         got = std::fread(buffer, 1, n, m_pTempFile);
       if (got == 0) {
-        releaseTransfer();
-        return failRead(std::string("cannot read the temporary file: ") + std::strerror(errno));
+        abandon(std::string("cannot read the temporary file: ") + std::strerror(errno));
+        return failRead(m_szFailure);
       }
       buffer[got] = '\0';
       count = static_cast<int>(got);
@@ -169,10 +174,7 @@ int CXmlUrlFileManager::Read(char* buffer, int capacity, int& count) {
       return 1;
     }
     if (isCancelled()) {
-      releaseTransfer();
-      m_bFinished = 1;
-      m_bFailed = 1;
-      m_szFailure = "transfer cancelled";
+      abandon("transfer cancelled");
       return failRead(m_szFailure);
     }
     driveTransfer(kWaitMs);

@@ -58,6 +58,8 @@ class CXmlUrlFileManager : public CXmlFileManager {
   // then lets libcurl do what it can without blocking.
   void driveTransfer(int waitMs);
   void releaseTransfer();
+  // Ends the transfer as failed with that reason; later reads fail with it.
+  void abandon(const std::string& reason);
   int failRead(const std::string& reason);
 
   FILE* m_pTempFile = nullptr;

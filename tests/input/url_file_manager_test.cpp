@@ -19,6 +19,7 @@
 
 namespace {
 
+using quarvel_test::deletedFiles;
 using quarvel_test::ServerProcess;
 
 // What a manager delivered before it stopped.
@@ -43,18 +44,6 @@ Drained drain(CXmlFileManager& manager) {
   }
 }
 
-// File descriptors of this process that refer to deleted files.
-std::set<std::string> deletedFiles() {
-  std::set<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    auto target = std::filesystem::read_symlink(entry.path(), error);
-    if (!error && target.string().find("(deleted)") != std::string::npos)
-      found.insert(entry.path().filename().string() + " " + target.string());
-  }
-  return found;
-}
-
 class UrlFileManagerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -62,7 +51,7 @@ class UrlFileManagerTest : public ::testing::Test {
     s_root = quarvel_test::serveDirectory(s_document);
     s_http = quarvel_test::startHttpServer(s_root);
     s_ftp = quarvel_test::startFtpServer(s_root);
-    s_odd = quarvel_test::startOddHttpServer(s_root);
+    s_odd = quarvel_test::startOddHttpServer(s_root / "doc.xml");
   }
   static void TearDownTestSuite() {
     s_http.reset();

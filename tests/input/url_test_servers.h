@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,13 +31,14 @@ inline constexpr const char* kPython = "/usr/bin/python3";
 // The odd server's body: the first bytes of the sample document.
 inline constexpr size_t kOddBodyBytes = 1200;
 
-// A well-formed catalogue of exactly 3000 bytes.
+// A well-formed catalogue of exactly 3000 bytes. Its texts hold no blanks, so
+// that no figure but the raw scanner's depends on where the pieces end.
 inline std::string sampleDocument() {
   std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<catalogue>\n";
   const std::string closing = "</catalogue>\n";
   for (int i = 1;; ++i) {
     std::string n = std::to_string(i);
-    std::string item = "  <book id=\"b" + n + "\"  lang=\"en\">\n    <title>Title " + n +
+    std::string item = "  <book id=\"b" + n + "\"  lang=\"en\">\n    <title>Title-" + n +
                        "</title>\n    <price>" + n + ".50</price>\n  </book>\n";
     if (doc.size() + item.size() + closing.size() + 8 > 3000) break;
     doc += item;
@@ -150,11 +152,11 @@ inline std::unique_ptr<ServerProcess> startFtpServer(const std::filesystem::path
                              root.string()});
 }
 
-// GET /cut: announces 3000 bytes, sends the first kOddBodyBytes of doc.xml
+// GET /cut: announces 3000 bytes, sends the first kOddBodyBytes of the file
 // and closes. GET /hold: the same, then keeps the connection open and
 // silent. GET /to-file and /to-https: redirect to schemes that are not
 // allowed. GET /loop: redirects to itself, endlessly.
-inline std::unique_ptr<ServerProcess> startOddHttpServer(const std::filesystem::path& root) {
+inline std::unique_ptr<ServerProcess> startOddHttpServer(const std::filesystem::path& file) {
   static const char* script = R"PY(
 import socketserver, sys, time
 port, body = int(sys.argv[1]), open(sys.argv[2], 'rb').read()[:int(sys.argv[3])]
@@ -180,8 +182,21 @@ class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
 Server(('127.0.0.1', port), Handler).serve_forever()
 )PY";
-  return startServer("http", {kPython, "-c", script, "{port}", (root / "doc.xml").string(),
+  return startServer("http", {kPython, "-c", script, "{port}", file.string(),
                               std::to_string(kOddBodyBytes), std::to_string(freePort())});
+}
+
+// File descriptors of this process that refer to deleted files, such as
+// the URL manager's temporary file.
+inline std::set<std::string> deletedFiles() {
+  std::set<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target.string().find("(deleted)") != std::string::npos)
+      found.insert(entry.path().filename().string() + " " + target.string());
+  }
+  return found;
 }
 
 inline std::string serverSkipReason(const std::string& which) {

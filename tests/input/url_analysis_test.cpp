@@ -1,0 +1,132 @@
+// A URL input analysed end to end by CAppLogic::process, against real
+// servers on the loopback address.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "analyser/app_logic.h"
+#include "app/log.h"
+#include "input/url_test_servers.h"
+
+namespace {
+
+using quarvel_test::ServerProcess;
+
+// Every figure that must not depend on how the input was cut into pieces
+// (the raw scanner's attribute spacing does, so it is left out).
+std::map<std::string, double> figures(CAppLogic& logic) {
+  return {
+      {"stream size", logic.getStreamSize()},
+      {"full stream", logic.isFullStream()},
+      {"line feeds", logic.getLineFeeds()},
+      {"elements", logic.getNbTotalElements()},
+      {"attributes", logic.getNbTotalAttributes()},
+      {"comments", logic.getNbTotalComments()},
+      {"comment bytes", logic.getCommentBytes()},
+      {"cdata sections", logic.getNbTotalCDataSections()},
+      {"processing instructions", logic.getNbTotalPInstructions()},
+      {"depth max", logic.getDepthMax()},
+      {"depth mean", logic.getDepthMean()},
+      {"patterns", logic.getDistinctPatterns()},
+      {"pattern occurrences", logic.getPatternOccurences()},
+      {"content min", logic.getContentMin()},
+      {"content max", logic.getContentMax()},
+      {"duplication max", logic.getContentDuplicationMax()},
+      {"indentation", logic.getIndentation()},
+  };
+}
+
+class UrlAnalysisTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_document = quarvel_test::sampleDocument();
+    s_root = quarvel_test::serveDirectory(s_document);
+    // A document that is rejected in its first piece, served by a server
+    // that then keeps the transfer open.
+    std::string bad = "<r><a></b>" + s_document.substr(10);
+    std::ofstream(s_root / "bad.xml", std::ios::binary) << bad;
+    s_http = quarvel_test::startHttpServer(s_root);
+    s_ftp = quarvel_test::startFtpServer(s_root);
+    s_odd = quarvel_test::startOddHttpServer(s_root / "doc.xml");
+    s_oddBad = quarvel_test::startOddHttpServer(s_root / "bad.xml");
+  }
+  static void TearDownTestSuite() {
+    s_http.reset();
+    s_ftp.reset();
+    s_odd.reset();
+    s_oddBad.reset();
+    std::filesystem::remove_all(s_root);
+  }
+  void SetUp() override { g_nLastError = 0; }
+
+  static std::string s_document;
+  static std::filesystem::path s_root;
+  static std::unique_ptr<ServerProcess> s_http, s_ftp, s_odd, s_oddBad;
+};
+
+std::string UrlAnalysisTest::s_document;
+std::filesystem::path UrlAnalysisTest::s_root;
+std::unique_ptr<ServerProcess> UrlAnalysisTest::s_http, UrlAnalysisTest::s_ftp,
+    UrlAnalysisTest::s_odd, UrlAnalysisTest::s_oddBad;
+
+#define REQUIRE_SERVER(server) \
+  if (!(server)) GTEST_SKIP() << quarvel_test::serverSkipReason(#server)
+
+TEST_F(UrlAnalysisTest, RemoteDocumentGivesTheFiguresOfTheLocalFile) {
+  REQUIRE_SERVER(s_http);
+  REQUIRE_SERVER(s_ftp);
+  CAppLogic logic;
+  ASSERT_EQ(logic.process((s_root / "doc.xml").c_str()), 1);
+  const auto local = figures(logic);
+  ASSERT_EQ(local.at("stream size"), 3000);
+  ASSERT_GT(local.at("elements"), 0);
+
+  for (const auto& url : {s_http->url("/doc.xml"), s_ftp->url("/doc.xml")}) {
+    SCOPED_TRACE(url);
+    ASSERT_EQ(logic.process(url.c_str()), 1) << logic.getFailureReason();
+    EXPECT_EQ(figures(logic), local);
+    EXPECT_STREQ(logic.getInputName(), url.c_str());
+  }
+}
+
+// A transfer that fails is analysed as far as it went, marked portion only,
+// and process fails with the transfer's code.
+TEST_F(UrlAnalysisTest, FailedTransferIsPortionOnly) {
+  REQUIRE_SERVER(s_http);
+  REQUIRE_SERVER(s_odd);
+  struct Case {
+    std::string url;
+    int streamSize;
+  } cases[] = {
+      {s_http->url("/missing.xml"), 0},
+      {s_odd->url("/cut"), static_cast<int>(quarvel_test::kOddBodyBytes)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    g_nLastError = 0;
+    CAppLogic logic;
+    EXPECT_EQ(logic.process(c.url.c_str()), 0);
+    EXPECT_EQ(g_nLastError, 4004);
+    EXPECT_EQ(logic.isFullStream(), 0);
+    EXPECT_EQ(logic.getStreamSize(), c.streamSize);
+    EXPECT_EQ(logic.getFailureReason().rfind("transfer failed: ", 0), 0u)
+        << logic.getFailureReason();
+  }
+}
+
+// A parse error in the first piece stops the analysis while the transfer
+// still runs: the transfer is abandoned and its temporary file removed.
+TEST_F(UrlAnalysisTest, EarlyStopLeavesNoTemporaryFile) {
+  REQUIRE_SERVER(s_oddBad);
+  const auto before = quarvel_test::deletedFiles();
+  CAppLogic logic;
+  EXPECT_EQ(logic.process(s_oddBad->url("/hold").c_str()), 0);
+  EXPECT_EQ(g_nLastError, 5001);
+  EXPECT_EQ(quarvel_test::deletedFiles(), before);
+}
+
+}  // namespace
