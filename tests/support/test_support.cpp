@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "analyser/app_logic.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,21 @@ RunResult runQuarvel(const std::vector<std::string>& arguments, const std::strin
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;
+}
+
+int analyseDocument(CAppLogic& analyser, const std::string& xml, const std::string& name) {
+  TempDir dir;
+  std::string path = dir.write(name, xml);
+  return analyser.process(path.c_str());
+}
+
+ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& path) : m_saved(fs::current_path().string()) {
+  fs::current_path(path);
+}
+
+ScopedWorkingDirectory::~ScopedWorkingDirectory() {
+  std::error_code ignored;
+  fs::current_path(m_saved, ignored);
 }
 
 }  // namespace testing_support

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class CAppLogic;
+
 namespace testing_support {
 
 // A fresh directory under /tmp, removed with everything in it on destruction.
@@ -30,5 +32,18 @@ struct RunResult {
 };
 // Runs the quarvel binary with the arguments, in the working directory.
 RunResult runQuarvel(const std::vector<std::string>& arguments, const std::string& workingDirectory);
+
+// Analyses the document text as a local file named name; returns process().
+int analyseDocument(CAppLogic& analyser, const std::string& xml, const std::string& name = "doc.xml");
+
+// Runs a body with the working directory changed, restoring it afterwards.
+class ScopedWorkingDirectory {
+ public:
+  explicit ScopedWorkingDirectory(const std::string& path);
+  ~ScopedWorkingDirectory();
+
+ private:
+  std::string m_saved;
+};
 
 }  // namespace testing_support

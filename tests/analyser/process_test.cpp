@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analyser/app_logic.h"
+#include "app/log.h"
+#include "support/test_support.h"
+
+using testing_support::analyseDocument;
+using testing_support::TempDir;
+
+namespace {
+
+TEST(Process, EmptyFileIsAFullEmptyAnalysis) {
+  CAppLogic logic;
+  EXPECT_EQ(analyseDocument(logic, ""), 1);
+  EXPECT_EQ(logic.isFullStream(), 1);
+  EXPECT_EQ(logic.getStreamSize(), 0);
+  EXPECT_EQ(logic.getNbTotalElements(), 0);
+  ASSERT_NE(logic.getRoot(), nullptr);
+  EXPECT_STREQ(logic.getRoot()->getName(), "__root__");
+  EXPECT_EQ(logic.getRoot()->getChildCount(), 0);
+}
+
+TEST(Process, DocumentCutShortIsNotAnError) {
+  CAppLogic logic;
+  EXPECT_EQ(analyseDocument(logic, "<a><b>text</b><c>"), 1);
+  EXPECT_EQ(logic.getNbTotalElements(), 3);
+  EXPECT_EQ(logic.isFullStream(), 1);
+}
+
+TEST(Process, SyntaxErrorInSecondChunk) {
+  // First chunk: 1024 bytes holding 10 line feeds; the second holds the error.
+  std::string first = "<doc>\n";
+  for (int i = 0; i < 9; ++i) first += "<e>x</e>\n";
+  first += "<pad>" + std::string(1024 - first.size() - 11, 'p') + "</pad>";
+  ASSERT_EQ(first.size(), 1024u);
+  std::string second = "\n<e>\n</oops>\n</doc>\n";
+  CAppLogic logic;
+  g_nLastError = 0;
+  EXPECT_EQ(analyseDocument(logic, first + second), 0);
+  EXPECT_EQ(logic.getStreamSize(), 1024);
+  EXPECT_EQ(logic.getLineFeeds(), 10 + 4);
+  EXPECT_EQ(logic.isFullStream(), 0);
+  EXPECT_EQ(g_nLastError, 5000 + 13);
+  EXPECT_EQ(logic.getFailureReason(), "mismatched tag at line 13");
+}
+
+TEST(Process, MissingFileAndEmptyNameFail) {
+  CAppLogic logic;
+  g_nLastError = 0;
+  EXPECT_EQ(logic.process("/nonexistent/quarvel.xml"), 0);
+  EXPECT_EQ(g_nLastError, 4001);
+  EXPECT_NE(logic.getFailureReason().find("cannot open file"), std::string::npos);
+  EXPECT_EQ(logic.process(""), 0);
+  EXPECT_EQ(g_nLastError, 4001);
+  TempDir dir;
+  EXPECT_EQ(logic.process(dir.path().c_str()), 0);  // a directory is no input
+  EXPECT_EQ(g_nLastError, 4001);
+}
+
+TEST(Process, SecondAnalysisForgetsTheFirst) {
+  CAppLogic logic;
+  ASSERT_EQ(analyseDocument(logic, "<a x='1'><b/><b/>\n</a>"), 1);
+  EXPECT_EQ(logic.getNbTotalElements(), 3);
+  ASSERT_EQ(analyseDocument(logic, "<z/>"), 1);
+  EXPECT_EQ(logic.getNbTotalElements(), 1);
+  EXPECT_EQ(logic.getNbTotalAttributes(), 0);
+  EXPECT_EQ(logic.getLineFeeds(), 0);
+  EXPECT_EQ(logic.getRoot()->getChildCount(), 1);
+  EXPECT_STREQ(logic.getRoot()->getChild(0)->getName(), "z");
+  // A failed input shows an empty analysis, not the previous one.
+  EXPECT_EQ(logic.process("/nonexistent/quarvel.xml"), 0);
+  EXPECT_EQ(logic.getNbTotalElements(), 0);
+}
+
+TEST(Process, LongTokenAcrossChunksIsParsedToTheEnd) {
+  // The mismatched end tag sits behind a token longer than a chunk: it must
+  // be seen although the parser is never given a final call.
+  std::string doc = "<r><e a=\"" + std::string(2500, 'v') + "\">" + std::string(600, 't') + "</x></r>";
+  CAppLogic logic;
+  EXPECT_EQ(analyseDocument(logic, doc), 0);
+  EXPECT_EQ(logic.getNbTotalElements(), 2);
+  EXPECT_EQ(g_nLastError, 5001);
+}
+
+TEST(Process, HugeAttributeValueIsAnalysed) {
+  std::string doc = "<r><e a=\"" + std::string(64 << 20, 'v') + "\"/><f>tail</f></r>\n";
+  CAppLogic logic;
+  EXPECT_EQ(analyseDocument(logic, doc), 1);
+  EXPECT_EQ(logic.getNbTotalElements(), 3);
+  EXPECT_EQ(logic.getContentMax(), 64 << 20);
+  EXPECT_EQ(logic.getStreamSize(), static_cast<int32_t>(doc.size()));
+}
+
+TEST(Process, HugeTokenAtTheEndIsStillParsed) {
+  // Deferral is on when the input ends: what the parser held back is parsed.
+  std::string doc = "<r><e a=\"" + std::string(3 << 20, 'v') + "\"/>";
+  CAppLogic logic;
+  EXPECT_EQ(analyseDocument(logic, doc), 1);
+  EXPECT_EQ(logic.getNbTotalElements(), 2);
+}
+
+TEST(Process, InterfaceQuery) {
+  CAppLogic logic;
+  void* out = nullptr;
+  EXPECT_EQ(logic.QueryInterface(IID_IAppLogic, &out), 0);
+  EXPECT_EQ(out, &logic);
+  EXPECT_EQ(logic.QueryInterface(InterfaceId{{1}}, &out), static_cast<int32_t>(0x80004002u));
+  EXPECT_EQ(out, nullptr);
+  auto* counted = new CAppLogic;
+  EXPECT_EQ(counted->AddRef(), 1);
+  EXPECT_EQ(counted->Release(), 0);  // deletes itself
+}
+
+}  // namespace

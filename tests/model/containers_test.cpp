@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/grow_array.h"
+#include "model/string_hash_table.h"
+#include "model/utf8.h"
+
+namespace {
+
+std::vector<std::string> keysInSlotOrder(const StringHashTable<int32_t>& table) {
+  std::vector<std::string> keys;
+  StringHashIter<int32_t> iter;
+  for (auto* e = StringHashTable<int32_t>::iterStart(iter, table); e; e = StringHashTable<int32_t>::iterNext(iter))
+    keys.push_back(e->key.str());
+  return keys;
+}
+
+TEST(StringHashTable, FirstLookupAllocatesAndCreatingLookupReturnsNone) {
+  StringHashTable<int32_t> table;
+  EXPECT_EQ(table.lookup("a", 0), nullptr);
+  EXPECT_EQ(table.size, 64u);
+  EXPECT_EQ(table.used, 0u);
+  EXPECT_EQ(table.lookup("a", 7), nullptr);
+  ASSERT_NE(table.lookup("a", 0), nullptr);
+  EXPECT_EQ(table.lookup("a", 0)->value, 7);
+  EXPECT_EQ(table.count(), 1u);
+}
+
+TEST(StringHashTable, CollidingKeysProbeDownwardWithWrap) {
+  EXPECT_EQ(hashString("a") & 63, 33u);
+  EXPECT_EQ(hashString("xi") & 63, 33u);
+  StringHashTable<int32_t> table;
+  table.lookup("a", 1);
+  table.lookup("xi", 2);
+  EXPECT_EQ(table.slots[33]->key.str(), "a");
+  EXPECT_EQ(table.slots[32]->key.str(), "xi");
+  EXPECT_EQ(keysInSlotOrder(table), (std::vector<std::string>{"xi", "a"}));
+
+  StringHashTable<int32_t> wrap;
+  wrap.lookup("gy", 1);
+  wrap.lookup("iw", 2);
+  EXPECT_EQ(wrap.slots[0]->key.str(), "gy");
+  EXPECT_EQ(wrap.slots[63]->key.str(), "iw");
+  EXPECT_EQ(keysInSlotOrder(wrap), (std::vector<std::string>{"gy", "iw"}));
+}
+
+TEST(StringHashTable, ThirtyThirdKeyDoublesBeforeItIsCreated) {
+  StringHashTable<int32_t> table;
+  for (int i = 0; i < 32; ++i) table.lookup(("k" + std::to_string(i)).c_str(), i + 1);
+  EXPECT_EQ(table.size, 64u);
+  table.lookup("extra", 0);  // a miss that only asks still grows the full table
+  EXPECT_EQ(table.size, 128u);
+  EXPECT_EQ(table.usedLimit, 64u);
+  table.lookup("k32", 33);
+  uint32_t home = hashString("k32") & 127;
+  uint32_t slot = home;
+  while (table.slots[slot]->key.str() != "k32") slot = slot == 0 ? 127 : slot - 1;
+  EXPECT_EQ(table.count(), 33u);
+  for (int i = 0; i <= 32; ++i) EXPECT_EQ(table.lookup(("k" + std::to_string(i)).c_str(), 0)->value, i + 1);
+  table.destroy();
+  EXPECT_EQ(table.size, 0u);
+  EXPECT_TRUE(keysInSlotOrder(table).empty());
+}
+
+TEST(CGrowArray, AppendCapacitiesFollowTheGrowthRule) {
+  CGrowArray<int32_t> array;
+  std::vector<int32_t> capacities;
+  for (int i = 0; i < 128; ++i) {
+    int32_t before = array.capacity;
+    array.append(i);
+    if (array.capacity != before) capacities.push_back(array.capacity);
+  }
+  EXPECT_EQ(capacities, (std::vector<int32_t>{1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 46, 51, 57, 64, 72, 81, 91,
+                                               102, 114, 128}));
+  EXPECT_EQ(array.highWater, 128);
+}
+
+TEST(CGrowArray, HighWaterAndBounds) {
+  CGrowArray<int32_t> array;
+  array.setAtGrow(4, 9);
+  EXPECT_EQ(array.size, 5);
+  EXPECT_EQ(array.highWater, 5);
+  EXPECT_EQ(array.getAt(0), 0);  // grown slots are zero
+  EXPECT_EQ(array.getAt(-1), 0);
+  EXPECT_EQ(array.getAt(5), 0);
+  array.setAt(5, 1);  // at size: nothing
+  EXPECT_EQ(array.size, 5);
+  array.setSize(-1);
+  EXPECT_EQ(array.size, 5);
+  array.setSize(2);  // shrinking keeps the block
+  EXPECT_EQ(array.capacity, 5);
+  array.setSize(0);
+  EXPECT_EQ(array.data, nullptr);
+  EXPECT_EQ(array.highWater, 5);
+}
+
+TEST(Utf8, NarrowingExamples) {
+  struct Case {
+    std::string in;
+    std::string out;
+    int replaced;
+  };
+  const Case cases[] = {
+      {"\xC3\xA9", "\xE9", 0},
+      {"\xE2\x82\xAC", " ", 1},
+      {"\x80", "\x80", 0},
+      {"\xC3", "", 0},
+      {"ab\xF0\x9F\x98\x80z", "ab z", 1},
+      {"\xC3\x41", std::string("\x80") + "A", 0},
+  };
+  for (const Case& c : cases) {
+    std::string out(c.in.size() + 1, '\0');
+    EXPECT_EQ(narrowUtf8(c.in.c_str(), out.data()), c.replaced) << c.in;
+    EXPECT_EQ(std::string(out.c_str()), c.out) << c.in;
+  }
+}
+
+TEST(Utf8, DecodeLeavesCursorOnTheBreakingByte) {
+  const char text[] = "\xC3\x41";
+  const char* cursor = text;
+  EXPECT_EQ(decodeUtf8Char(cursor), 128);
+  EXPECT_EQ(cursor, text + 1);
+  EXPECT_EQ(decodeUtf8Char(cursor), 65);
+  EXPECT_EQ(decodeUtf8Char(cursor), -1);
+
+  // Continuation counts follow the lead byte's leading ones: 0xFC takes five.
+  const char six[] = "\xFC\x80\x80\x80\x80\x81";
+  cursor = six;
+  EXPECT_EQ(decodeUtf8Char(cursor), 1);
+  EXPECT_EQ(cursor, six + 6);
+  const char bad[] = "\xFE\x80";
+  cursor = bad;
+  EXPECT_EQ(decodeUtf8Char(cursor), 128);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/element.h"
+#include "model/tree_walk.h"
+
+namespace {
+
+std::vector<std::string> texts(const CGrowArray<COwnedString*>& values) {
+  std::vector<std::string> out;
+  for (const COwnedString* v : values) out.push_back(v ? v->str() : "<empty>");
+  return out;
+}
+
+TEST(Tree, RootNameAndNaming) {
+  CElement root(nullptr, nullptr, "");
+  EXPECT_STREQ(root.getName(), "__root__");
+  root.setName(nullptr);
+  EXPECT_STREQ(root.getName(), "__root__");
+  root.setName("x");
+  root.setName("");
+  EXPECT_STREQ(root.getName(), "__root__");
+  CElement unnamed(nullptr, nullptr, nullptr);
+  EXPECT_EQ(unnamed.getName(), nullptr);
+  EXPECT_STREQ(root.getValueKindName(), "");
+  root.setValueKind(8);
+  EXPECT_EQ(root.getValueKindName(), nullptr);
+}
+
+TEST(Tree, ChildrenMergeByNameAndEnumerateInSlotOrder) {
+  CElement root(nullptr, nullptr, "");
+  CElement* a = root.addChild("a");
+  CElement* xi = root.addChild("xi");
+  EXPECT_EQ(root.findChild("a"), a);
+  EXPECT_EQ(root.findChild(""), nullptr);
+  EXPECT_EQ(root.getChild(0), xi);  // a and xi share a home slot
+  EXPECT_EQ(root.getChild(1), a);
+  EXPECT_EQ(root.getChild(2), nullptr);
+  EXPECT_EQ(root.getChild(0), xi);  // restarts
+  EXPECT_EQ(root.getChild(5), a);   // any non-zero index continues
+  EXPECT_NE(a->addChild("b"), xi->addChild("b"));
+}
+
+TEST(Tree, AttributesKeepFirstSeenOrderAndPositions) {
+  CElement p(nullptr, nullptr, "p");
+  p.addAttribute("a", "1", nullptr, 0, 1, 0, 0);
+  p.addAttribute("b", "2", nullptr, 0, 1, 0, 0);
+  EXPECT_EQ(p.isAttributeAt("b", 0), 0);
+  EXPECT_EQ(p.isAttributeAt("a", 1), 0);
+  EXPECT_EQ(p.isAttributeAt("c", 4), 1);
+  EXPECT_EQ(p.isAttributeAt("", 4), 1);
+  p.addAttribute("b", "3", nullptr, 0, 1, 0, 0);
+  p.addAttribute("a", "4", nullptr, 0, 1, 0, 0);
+  ASSERT_EQ(p.getAttributeCount(), 2);
+  EXPECT_STREQ(p.getAttributes().data[0]->getName(), "a");
+  EXPECT_EQ(p.getAttributes().data[0]->getCount(), 2);
+  EXPECT_EQ(texts(p.getAttributes().data[1]->getValues()), (std::vector<std::string>{"2", "3"}));
+}
+
+TEST(Tree, EmptyAttributeValuesCountButHoldNoValue) {
+  CElement p(nullptr, nullptr, "p");
+  p.addAttribute("a", "", nullptr, 0, 1, 0, 0);
+  CAttribute* a = p.findAttribute("a");
+  EXPECT_EQ(a->getCount(), 1);
+  EXPECT_EQ(a->getValues().size, 0);
+  EXPECT_EQ(a->getHasValue(), 0);
+  p.addAttribute("a", "x", nullptr, 0, 1, 0, 0);
+  p.addAttribute("a", "", nullptr, 0, 1, 0, 0);
+  EXPECT_EQ(a->getCount(), 3);
+  EXPECT_EQ(texts(a->getValues()), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(a->getHasValue(), 1);
+  EXPECT_EQ(a->getParent(), &p);
+}
+
+void addValue(CNode& node, const std::string& text) {
+  auto* v = new COwnedString(text.c_str());
+  node.checkRepeatedValue(v);
+  node.getValues().append(v);
+}
+
+TEST(Tree, RepeatsLookBackFortyValues) {
+  CElement e(nullptr, nullptr, "e");
+  EXPECT_DOUBLE_EQ(e.getRepeatRatio(), 0.0);
+  for (const char* v : {"x", "y", "x"}) addValue(e, v);
+  EXPECT_EQ(e.getRepeatCount(), 1);
+  EXPECT_EQ(texts(e.getRepeatedValues()), (std::vector<std::string>{"x"}));
+
+  CElement window(nullptr, nullptr, "w");
+  addValue(window, "old");
+  for (int i = 0; i < 40; ++i) addValue(window, "v" + std::to_string(i));
+  addValue(window, "old");  // equal only to the 41st newest value
+  EXPECT_EQ(window.getRepeatCount(), 0);
+
+  CElement same(nullptr, nullptr, "s");
+  for (int i = 0; i < 3; ++i) addValue(same, "x");
+  EXPECT_DOUBLE_EQ(same.getRepeatRatio(), 2.0 / 3.0);
+  ASSERT_NE(same.getMostRepeatedValue(), nullptr);
+  EXPECT_EQ(same.getMostRepeatedValue()->str(), "x");
+}
+
+TEST(Tree, CountNodesContainsNameAndDeepTrees) {
+  CElement root(nullptr, nullptr, "");
+  CElement* doc = root.addChild("doc");
+  doc->addAttribute("id", "1", nullptr, 0, 1, 0, 0);
+  CElement* item = doc->addChild("item");
+  EXPECT_EQ(root.countNodes(), 4);
+  item->addAttribute("ref", "2", nullptr, 0, 1, 0, 0);
+  CAttribute probe;
+  probe.setName("ref");
+  EXPECT_EQ(root.containsName(&probe), 1);
+  probe.setName("doc");
+  EXPECT_EQ(doc->containsName(&probe), 0);  // its own name is not compared
+  EXPECT_EQ(root.containsName(&probe), 1);
+
+  // A chain far deeper than the machine stack would allow to recurse over.
+  auto* deep = new CElement(nullptr, nullptr, "");
+  CElement* at = deep;
+  for (int i = 0; i < 200000; ++i) at = at->addChild("n");
+  int32_t deepest = 0;
+  forEachElement(deep, [&](CElement*, int32_t level) { deepest = std::max(deepest, level); });
+  EXPECT_EQ(deepest, 200000);
+  EXPECT_EQ(deep->countNodes(), 200001);
+  delete deep;
+}
+
+TEST(Tree, WalkVisitsElementThenAttributesThenChildren) {
+  CElement root(nullptr, nullptr, "");
+  CElement* doc = root.addChild("doc");
+  doc->addAttribute("z", "1", nullptr, 0, 1, 0, 0);
+  doc->addAttribute("y", "1", nullptr, 0, 1, 0, 0);
+  doc->addChild("a")->addChild("deep");
+  doc->addChild("xi");
+  std::vector<std::string> order;
+  forEachNode(&root, [&](CNode* node, int32_t level) { order.push_back(std::to_string(level) + node->getName()); });
+  EXPECT_EQ(order, (std::vector<std::string>{"0__root__", "1doc", "1z", "1y", "2xi", "2a", "3deep"}));
+}
+
+}  // namespace
