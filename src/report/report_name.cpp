@@ -1,0 +1,94 @@
+#include "report/report_name.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr std::string_view kReportSuffix = ".stats.html";
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::string cutLastDot(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const int lower = std::tolower(static_cast<unsigned char>(c));
+  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  return -1;
+}
+
+std::string percentDecoded(std::string_view text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+        hexDigit(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      decoded += text[i];
+    }
+  }
+  return decoded;
+}
+
+// Keeps only characters that are safe in a file name on every common system.
+std::string fileNameSafe(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) && u < 0x80) && c != '.' && c != '-' && c != '_') c = '_';
+  }
+  return safe;
+}
+
+bool onlyDots(std::string_view text) { return text.find_first_not_of('.') == std::string_view::npos; }
+
+// The base name (before ".stats.html") of a URL's report.
+std::string urlReportBase(std::string_view url) {
+  std::string_view rest = url.substr(url.find("://") + 3);
+  const std::size_t authorityEnd = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, authorityEnd);
+  std::string_view path;
+  if (authorityEnd != std::string_view::npos && rest[authorityEnd] == '/') {
+    path = rest.substr(authorityEnd);
+    path = path.substr(0, path.find_first_of("?#"));
+  }
+
+  // The last non-empty segment of the path names the report.
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  const std::string segment = fileNameSafe(percentDecoded(path.substr(path.rfind('/') + 1)));
+  if (!path.empty() && !onlyDots(cutLastDot(segment))) return cutLastDot(segment);
+
+  // Else the host, without user information and port.
+  const std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority;
+  if (!host.empty() && host.front() == '[') {
+    host = host.substr(0, host.find(']') + 1);  // an IPv6 address: keep it whole
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  const std::string safeHost = fileNameSafe(host);
+  return onlyDots(safeHost) ? std::string("url") : safeHost;
+}
+
+}  // namespace
+
+bool isUrlInputName(std::string_view inputName) {
+  return inputName.size() >= 8 &&
+         (startsWithNoCase(inputName, "http://") || startsWithNoCase(inputName, "ftp://"));
+}
+
+std::string reportFileName(std::string_view inputName) {
+  std::string base = isUrlInputName(inputName) ? urlReportBase(inputName) : cutLastDot(inputName);
+  return base + std::string(kReportSuffix);
+}

@@ -1,0 +1,41 @@
+// The generated blocks of the HTML report: the rows of every statistics
+// table, the lines of the structure dump and the data of the two charts.
+//
+// The frame (html_report.cpp) owns everything around them: the templates,
+// each table's opening and closing, the dump's <pre> wrapper, the spacer and
+// chart-link rows after the depth and naming rows, and the chart calls. A
+// section writes only its own rows (the first one with firstRow set) or
+// lines into `file`, and reads the analyser's figures through its accessors.
+#pragma once
+
+#include "report/report_markup.h"
+
+class CAppLogic;
+class CReportFile;
+
+// Rows of the General table (stream size, lines, element, attribute,
+// comment, CDATA, processing-instruction and namespace counts).
+void writeGeneralTable(CReportFile& file, CAppLogic& analyser);
+
+// Lines of the structure dump of the single pattern (none unless there is
+// exactly one), written inside the dump's <pre> block.
+void writePatternDump(CReportFile& file, CAppLogic& analyser);
+
+// Rows of the pattern table.
+void writePatternTable(CReportFile& file, CAppLogic& analyser);
+
+// Rows of the depth table: the three figures, then a row (and a listing row)
+// per level. Fills `chart` with one bar per level, in increasing order.
+void writeDepthTable(CReportFile& file, CAppLogic& analyser, ChartSeries& chart);
+
+// Rows of the naming table: the four figures, a row (and a listing row) per
+// name length, then the structure size and naming gain rows. Fills `chart`
+// with one bar per name length, in increasing order.
+void writeNamingTable(CReportFile& file, CAppLogic& analyser, ChartSeries& chart);
+
+// Rows of the attribute, namespace, content, correlation and spacing tables.
+void writeAttributeTable(CReportFile& file, CAppLogic& analyser);
+void writeNamespaceTable(CReportFile& file, CAppLogic& analyser);
+void writeContentTable(CReportFile& file, CAppLogic& analyser);
+void writeCorrelationTable(CReportFile& file, CAppLogic& analyser);
+void writeSpacingTable(CReportFile& file, CAppLogic& analyser);

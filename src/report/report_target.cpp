@@ -1,0 +1,80 @@
+#include "report/report_target.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kTempSuffix = ".tmpXXXXXX";
+
+// The mkstemp template of the temporary file: NAME.tmpXXXXXX in the target's
+// directory, or a short fixed name there when that would be too long a name.
+std::string tempTemplateFor(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t baseLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+  if (baseLength + kTempSuffix.size() <= NAME_MAX) return path + std::string(kTempSuffix);
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return directory + ".quarvel-report" + std::string(kTempSuffix);
+}
+
+// The permissions that fopen would give a new file: 0666 less the umask.
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+CReportTarget::CReportTarget(std::string path) : m_szPath(std::move(path)) {
+  std::string pattern = tempTemplateFor(m_szPath);
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    m_nError = errno;
+    return;
+  }
+  m_szTempPath = name.data();
+  ::fchmod(fd, newFileMode());
+  std::FILE* stream = ::fdopen(fd, "w+");
+  if (stream == nullptr) {
+    m_nError = errno;
+    ::close(fd);
+    discard();
+    return;
+  }
+  m_pFile = std::make_unique<CReportFile>(stream);
+}
+
+CReportTarget::~CReportTarget() { discard(); }
+
+bool CReportTarget::commit() {
+  if (!isOpen()) return false;
+  const bool written = m_pFile->close();
+  if (!written) {
+    m_nError = m_pFile->error();
+  } else if (std::rename(m_szTempPath.c_str(), m_szPath.c_str()) != 0) {
+    m_nError = errno;
+  } else {
+    m_szTempPath.clear();
+  }
+  m_pFile.reset();
+  discard();
+  return m_nError == 0;
+}
+
+void CReportTarget::discard() {
+  m_pFile.reset();
+  if (!m_szTempPath.empty()) {
+    std::remove(m_szTempPath.c_str());
+    m_szTempPath.clear();
+  }
+}

@@ -1,0 +1,40 @@
+// Replaces a report file only once its new content is complete.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "report/report_file.h"
+
+// Creates a temporary file beside `path` and hands out a CReportFile on it.
+// commit() closes it and renames it over `path`; when the target is not
+// committed, or anything fails, the temporary file is removed and whatever
+// stood at `path` before is left untouched.
+class CReportTarget {
+ public:
+  explicit CReportTarget(std::string path);
+  ~CReportTarget();
+
+  CReportTarget(const CReportTarget&) = delete;
+  CReportTarget& operator=(const CReportTarget&) = delete;
+
+  // False when the temporary file could not be created; error() says why.
+  bool isOpen() const { return m_pFile != nullptr && m_pFile->isOpen(); }
+  // The file to write the report into. Valid until commit() or destruction.
+  CReportFile& file() { return *m_pFile; }
+
+  // Closes the file and moves it to the target path. True when every write,
+  // the close and the rename succeeded; otherwise error() says why.
+  bool commit();
+
+  int error() const { return m_nError; }
+  const std::string& path() const { return m_szPath; }
+
+ private:
+  void discard();
+
+  std::string m_szPath;
+  std::string m_szTempPath;
+  std::unique_ptr<CReportFile> m_pFile;
+  int m_nError = 0;
+};
