@@ -82,7 +82,17 @@ int CAppLogic::fail(int32_t code, std::string reason) {
   return 0;
 }
 
-void CAppLogic::runPostPasses() {}
+void CAppLogic::runPostPasses() {
+  computeNaming(m_pRoot);
+  computeAttributes(m_pRoot);
+  // Wide arithmetic, so that a count above 26,843,545 does not overflow.
+  int32_t threshold = static_cast<int32_t>(static_cast<int64_t>(m_naming.m_nMaxCount) * 80 / 100);
+  markFrequentNodes(m_pRoot, threshold);
+  m_patterns.m_nPatterns = 0;
+  countPatterns(m_pRoot, m_patterns.m_nPatterns);
+  classifyValues(m_pRoot);
+  computeRepeatRatios(m_pRoot);
+}
 
 int CAppLogic::process(const char* name) {
   int result = 1;
@@ -137,7 +147,8 @@ int CAppLogic::process(const char* name) {
         addAttributeSpacing(countAttributeSpacing(chunk));
       }
       if (length == 0) {
-        reachedEnd = !readFailed;
+        // A read cut short by a cancel is no end of input.
+        reachedEnd = !readFailed && !resourceManager->isCancelled();
         break;
       }
       if (resourceManager->isCancelled()) break;

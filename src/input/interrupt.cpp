@@ -12,7 +12,9 @@ void installInterruptHandler() {
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a read blocked on a slow input (a pipe, a FIFO) returns,
+  // so that the cancel takes effect at once.
+  action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
 }
 

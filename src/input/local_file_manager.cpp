@@ -40,6 +40,12 @@ int CXmlLocalFileManager::Read(char* buffer, int capacity, int& count) {
   pumpMessages();
   size_t got = capacity > 0 ? std::fread(buffer, 1, static_cast<size_t>(capacity), m_pFile) : 0;
   count = static_cast<int>(got);
+  if (std::ferror(m_pFile) && errno == EINTR) {
+    // Interrupted by Ctrl-C: the analyser sees the cancel flag.
+    std::clearerr(m_pFile);
+    pumpMessages();
+    return 1;
+  }
   if (got == 0 && std::ferror(m_pFile)) {
     m_szErrorText = std::string("read error: ") + std::strerror(errno);
     setResourceError(4001);
