@@ -1,8 +1,96 @@
 #include "stats/patterns.h"
 
+#include <string>
+
 #include "analyser/app_logic.h"
+#include "app/log.h"
+#include "model/tree_walk.h"
+#include "stats/naming.h"
+
+namespace {
+// "(=kind)" for a node with a value kind, "" otherwise.
+std::string kindSuffix(const CNode* node) {
+  if (node->getValueKind() == 0) return "";
+  const char* kind = node->getValueKindName();
+  return std::string("(=") + (kind != nullptr ? kind : "") + ")";
+}
+
+const char* nameOf(const CNode* node) { return node->getName() != nullptr ? node->getName() : ""; }
+}  // namespace
 
 void CAppLogic::resetPatterns() {
   m_patterns.m_nPatterns = 0;
   m_naming.m_nMaxCount = 0;
+}
+
+void CAppLogic::markFrequentNodes(CElement* element, int32_t threshold) {
+  forEachElement(element, [&](CElement* node, int32_t) {
+    if (node->getCount() > threshold) node->setMarked(1);
+    for (CAttribute* attribute : node->getAttributes())
+      if (attribute != nullptr && attribute->getCount() > threshold) attribute->setMarked(1);
+  });
+}
+
+void CAppLogic::countPatterns(CElement* element, int32_t& counter) {
+  // The walk visits a parent before its children, so an element unmarked
+  // here is seen unmarked by its children: each of them then starts a
+  // pattern of its own.
+  forEachElement(element, [&](CElement* node, int32_t) {
+    if (!node->isMarked()) return;
+    CElement* parent = node->getParent();
+    if (parent != nullptr && !parent->isMarked()) counter += 1;
+    if (counter > 1) node->setMarked(0);
+  });
+}
+
+void CAppLogic::measurePattern(CElement* element, int flatten, int32_t& size, int32_t& lines) const {
+  forEachElement(element, [&](CElement* node, int32_t) {
+    if (!node->isMarked()) return;
+    int32_t length = static_cast<int32_t>(node->getNameLength());
+    if (flatten == 0 && hasEndTag(node)) length = wrapMul(length, 2);
+    size = wrapAdd(size, length);
+    lines = wrapAdd(lines, node->getChildCount() > 0 ? 2 : 1);
+    for (const CAttribute* attribute : node->getAttributes())
+      if (attribute != nullptr) size = wrapAdd(size, static_cast<int32_t>(attribute->getNameLength()));
+  });
+}
+
+int32_t CAppLogic::getPatternHeight() const {
+  int32_t size = 0;
+  int32_t lines = 0;
+  measurePattern(m_pRoot, 0, size, lines);
+  return lines;
+}
+
+int32_t CAppLogic::getPatternSize() const {
+  int32_t size = 0;
+  int32_t lines = 0;
+  measurePattern(m_pRoot, 0, size, lines);
+  return size;
+}
+
+int32_t CAppLogic::getPatternFlattenSize() const {
+  int32_t size = 0;
+  int32_t lines = 0;
+  measurePattern(m_pRoot, 1, size, lines);
+  return size;
+}
+
+void CAppLogic::dumpPattern(CElement* element, int32_t level) const {
+  forEachElement(element, [&](CElement* node, int32_t depth) {
+    if (!node->isMarked()) return;
+    int32_t indent = level + depth;
+    std::string line(indent > 0 ? static_cast<size_t>(indent) : 0, ' ');
+    line += "<";
+    line += nameOf(node);
+    line += kindSuffix(node);
+    for (const CAttribute* attribute : node->getAttributes()) {
+      if (attribute == nullptr) continue;
+      line += " ";
+      line += nameOf(attribute);
+      line += kindSuffix(attribute);
+    }
+    line += ">\n";
+    logText(2, line.c_str());
+  });
 }

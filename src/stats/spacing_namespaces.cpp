@@ -26,3 +26,14 @@ void CAppLogic::countNamespacePrefix(const char* name) {
   if (!known) m_spacing.m_prefixes.append(new COwnedString(name, length));
   m_spacing.m_nPrefixedNames += 1;
 }
+
+double CAppLogic::getNamespacesRatio() const {
+  int64_t names = static_cast<int64_t>(m_stream.m_nAttributes) + m_stream.m_nElements;
+  if (names == 0) return 0.0;
+  return static_cast<double>(m_spacing.m_nPrefixedNames) / static_cast<double>(names);
+}
+
+void CAppLogic::listNamespaces(CStringList& list) const {
+  for (const COwnedString* prefix : m_spacing.m_prefixes)
+    if (prefix != nullptr) list.append(new COwnedString(prefix->str().c_str()));
+}

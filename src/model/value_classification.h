@@ -1,0 +1,25 @@
+// The tests that sort a node value into a kind bucket, and the process-wide
+// pseudo-random generator of the sampled classification.
+#pragma once
+
+#include <cstdint>
+
+// Each test takes a terminated single-byte text (null counts as empty) and
+// gives 1 or 0. Bytes 0x80 to 0xFF are never digits.
+int isDigitsOrSep(const char* text, char separator);
+int isNumberChars(const char* text);   // digits, '.', 'e', '-', '+'
+int isIntegerChars(const char* text);  // digits, '-', '+'
+int isDateOrTime(const char* text);    // two '/' or two ':' among digits
+int isCurrencyText(const char* text);  // '$', 0xA3 or 0x80 anywhere
+int isWebAddress(const char* text);    // begins with "http://", any case
+int hasAtSign(const char* text);
+
+// The kind a single value votes for (0 when it falls into no bucket).
+int valueKindOf(const char* text);
+
+// The next number of the generator, 0 to 32767. One generator for the whole
+// process: it starts from a fixed state, is never reseeded, and its sequence
+// continues across nodes and inputs.
+int32_t nextRandom();
+// Puts the generator back to its starting state. For tests only.
+void resetRandomForTests();
