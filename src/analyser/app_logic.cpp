@@ -132,6 +132,8 @@ int CAppLogic::process(const char* name) {
   bool readFailed = false;
   bool reachedEnd = false;
   char chunk[kChunkSize + 1];
+  int64_t bytesRead = 0;
+  if (m_pProgress != nullptr) m_pProgress->onInputStart(name, resourceManager->getExpectedSize());
   try {
     for (;;) {
       int length = 0;
@@ -142,6 +144,8 @@ int CAppLogic::process(const char* name) {
         logError(0, "CAppLogic::process", "");
       }
       if (length > 0) {
+        bytesRead += length;
+        if (m_pProgress != nullptr) m_pProgress->onInputProgress(bytesRead);
         addLineFeeds(countLineFeeds(chunk, length));
         chunk[length] = '\0';
         addAttributeSpacing(countAttributeSpacing(chunk));
@@ -167,6 +171,8 @@ int CAppLogic::process(const char* name) {
     m_bOutOfMemory = 1;
     parseError = true;
   }
+
+  if (m_pProgress != nullptr) m_pProgress->onInputEnd();
 
   if (parseError && m_bOutOfMemory) {
     m_parser.release();

@@ -24,6 +24,18 @@ struct InterfaceId {
 extern const InterfaceId IID_IUnknown;
 extern const InterfaceId IID_IAppLogic;
 
+// Told how far the read of an input has come; never touches the analysis.
+class CProgressListener {
+ public:
+  virtual ~CProgressListener() = default;
+  // An input starts: its name and its size in bytes, -1 when unknown.
+  virtual void onInputStart(const char* name, int64_t expectedSize) = 0;
+  // bytesRead bytes of it have been read so far.
+  virtual void onInputProgress(int64_t bytesRead) = 0;
+  // The input ended, however it ended.
+  virtual void onInputEnd() = 0;
+};
+
 using CElementList = CGrowArray<CElement*>;
 using CNodeList = CGrowArray<CNode*>;
 
@@ -57,6 +69,10 @@ class CAppLogic {
   virtual void clearAnalysis();
   virtual void setUserData(int data) { m_nUserData = data; }
   virtual int getUserData() const { return m_nUserData; }
+
+  // Reports reading progress to listener (null: none); the listener must
+  // outlive every process() call made while it is set.
+  void setProgressListener(CProgressListener* listener) { m_pProgress = listener; }
 
   // Why the last process() returned 0 ("" when it did not), for the user.
   const std::string& getFailureReason() const { return m_failureReason; }
@@ -216,6 +232,7 @@ class CAppLogic {
   int m_nUserData = 0;
   std::atomic<int32_t> m_nRefCount{0};
   std::string m_failureReason;
+  CProgressListener* m_pProgress = nullptr;
 
   StreamCounters m_stream;
   NamingStats m_naming;

@@ -35,6 +35,10 @@ class CXmlFileManager {
   // Services the user's cancel request: after Ctrl-C the manager is cancelled.
   void pumpMessages();
 
+  // The input's size in bytes when it is known (a local file, a download
+  // whose server announced it), -1 otherwise.
+  virtual int64_t getExpectedSize() const { return -1; }
+
   // Human-readable reason of the last failed Open or Read, for the user.
   const std::string& getErrorText() const { return m_szErrorText; }
 

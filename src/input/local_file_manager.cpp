@@ -19,6 +19,8 @@ int CXmlLocalFileManager::Open(const char* name) {
     if (fstat(fileno(m_pFile), &info) == 0 && S_ISDIR(info.st_mode)) {
       Close();
       openErrno = EISDIR;
+    } else {
+      m_nSize = S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
     }
   }
   if (m_pFile != nullptr) return 1;

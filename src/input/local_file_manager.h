@@ -17,7 +17,10 @@ class CXmlLocalFileManager : public CXmlFileManager {
   // when no file is open or the read itself fails.
   int Read(char* buffer, int capacity, int& count) override;
   int Close() override;
+  // The size of a regular file; -1 for pipes, devices and the like.
+  int64_t getExpectedSize() const override { return m_nSize; }
 
  private:
   FILE* m_pFile = nullptr;
+  int64_t m_nSize = -1;
 };
