@@ -2,7 +2,9 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test clean
+SANITIZE_DIR ?= build-sanitize
+
+.PHONY: deps build run test test-sanitize clean
 
 deps:
 	@scripts/install-deps
@@ -18,5 +20,12 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$$(nproc)
 
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Sanitize $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_DIR) -j$$(nproc)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$$(nproc)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
