@@ -120,6 +120,11 @@ int32_t nextRandom() {
 
 void resetRandomForTests() { g_randomState = 1; }
 
+int32_t sampleIndex(int32_t r, int32_t n) {
+  int64_t index = static_cast<int64_t>(r) * n / 32767;
+  return index == n ? 0 : static_cast<int32_t>(index);
+}
+
 int CNode::classifyFirstValues() const {
   int32_t n = m_values.size;
   if (n == 0) return kValueNone;
@@ -141,9 +146,7 @@ int CNode::classifySampledValues() const {
   if (n == 0) return kValueNone;
   CTally tally;
   for (int draw = 0; draw < 20; ++draw) {
-    int64_t index = static_cast<int64_t>(nextRandom()) * n / 32767;
-    if (index == n) index = 0;
-    tally.add(m_values.data[index]);
+    tally.add(m_values.data[sampleIndex(nextRandom(), n)]);
   }
   return tally.winner();
 }

@@ -17,6 +17,10 @@ int hasAtSign(const char* text);
 // The kind a single value votes for (0 when it falls into no bucket).
 int valueKindOf(const char* text);
 
+// The value index that the draw r (0 to 32767) picks among n values:
+// r x n / 32767 in wide integers, the index n (r = 32767) becoming 0.
+int32_t sampleIndex(int32_t r, int32_t n);
+
 // The next number of the generator, 0 to 32767. One generator for the whole
 // process: it starts from a fixed state, is never reseeded, and its sequence
 // continues across nodes and inputs.
