@@ -145,7 +145,8 @@ int CAppLogic::process(const char* name) {
       }
       if (length > 0) {
         bytesRead += length;
-        if (m_pProgress != nullptr) m_pProgress->onInputProgress(bytesRead);
+        if (m_pProgress != nullptr)
+          m_pProgress->onInputProgress(bytesRead, resourceManager->getExpectedSize());
         addLineFeeds(countLineFeeds(chunk, length));
         chunk[length] = '\0';
         addAttributeSpacing(countAttributeSpacing(chunk));

@@ -34,6 +34,7 @@ int CXmlUrlFileManager::Open(const char* name) {
   Close();
   m_nDownloaded = 0;
   m_nReadOffset = 0;
+  m_nExpectedSize = -1;
   m_bFinished = 0;
   m_bFailed = 0;
   m_szFailure.clear();
@@ -87,6 +88,11 @@ int CXmlUrlFileManager::Open(const char* name) {
 
 size_t CXmlUrlFileManager::OnDataAvailable(const char* data, size_t size) {
   if (m_pTempFile == nullptr || fseeko(m_pTempFile, 0, SEEK_END) != 0) return 0;
+  // The final response's headers are in once its body arrives.
+  curl_off_t announced = -1;
+  if (m_nExpectedSize < 0 && m_pEasy != nullptr &&
+      curl_easy_getinfo(m_pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0)
+    m_nExpectedSize = static_cast<int64_t>(announced);
   size_t written = std::fwrite(data, 1, size, m_pTempFile);
   m_nDownloaded += written;
   return written;

@@ -44,6 +44,9 @@ class CXmlUrlFileManager : public CXmlFileManager {
   int Read(char* buffer, int capacity, int& count) override;
   // Aborts a running transfer, closes (and so removes) the temporary file; 1.
   int Close() override;
+  // The size the server announced (Content-Length, FTP SIZE) once the body
+  // started to arrive; -1 before that and when none was announced.
+  int64_t getExpectedSize() const override { return m_nExpectedSize; }
 
   // libcurl's write callback: appends the received bytes to the temporary
   // file. Returns the number written; fewer than size makes libcurl end the
@@ -68,6 +71,7 @@ class CXmlUrlFileManager : public CXmlFileManager {
   std::string m_szFailure;
   uint64_t m_nDownloaded = 0;
   uint64_t m_nReadOffset = 0;
+  int64_t m_nExpectedSize = -1;
   CURLM* m_pMulti = nullptr;
   CURL* m_pEasy = nullptr;
   char m_szCurlError[CURL_ERROR_SIZE] = {};
