@@ -1,5 +1,6 @@
 #include "report/text_format.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 std::string formatTextV(const char* format, ...) {

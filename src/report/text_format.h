@@ -1,7 +1,6 @@
 // printf-style formatting into a std::string of whatever length it needs.
 #pragma once
 
-#include <cstdarg>
 #include <string>
 #include <type_traits>
 
