@@ -1,5 +1,6 @@
 #include "stats/patterns.h"
 
+#include <algorithm>
 #include <string>
 
 #include "analyser/app_logic.h"
@@ -16,6 +17,10 @@ std::string kindSuffix(const CNode* node) {
 }
 
 const char* nameOf(const CNode* node) { return node->getName() != nullptr ? node->getName() : ""; }
+
+// The log keeps the first 4095 characters of a message, so deeper blanks
+// would only be cut off again; a deep structure must not cost quadratic time.
+constexpr int32_t kMaxIndent = 4096;
 }  // namespace
 
 void CAppLogic::resetPatterns() {
@@ -80,7 +85,7 @@ void CAppLogic::dumpPattern(CElement* element, int32_t level) const {
   forEachElement(element, [&](CElement* node, int32_t depth) {
     if (!node->isMarked()) return;
     int32_t indent = level + depth;
-    std::string line(indent > 0 ? static_cast<size_t>(indent) : 0, ' ');
+    std::string line(static_cast<size_t>(std::clamp(indent, 0, kMaxIndent)), ' ');
     line += "<";
     line += nameOf(node);
     line += kindSuffix(node);
