@@ -11,6 +11,7 @@
 #include "analyser/app_logic.h"
 #include "app/command_line.h"
 #include "app/log.h"
+#include "app/progress_line.h"
 #include "input/interrupt.h"
 #include "report/html_report.h"
 
@@ -100,7 +101,10 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
     return 0;
   }
 
+  // Declared before the analyser, so that it outlives every process() call.
+  std::unique_ptr<CProgressLine> progress = CProgressLine::forStandardError();
   CAppLogic analyser;
+  analyser.setProgressListener(progress.get());
   if (!line.fileArgument.empty())
     analyseInput(analyser, line.fileArgument);
   else if (!line.directoryArgument.empty())
