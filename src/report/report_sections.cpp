@@ -1,15 +1,156 @@
+// The General table, the structure dump of the pattern, and the pattern,
+// attribute and namespace tables.
 #include "report/report_sections.h"
 
-// The sections are not generated yet: each writes nothing, so the report is
-// the frame alone with empty tables, an empty dump and empty charts.
+#include <algorithm>
+#include <string>
 
-void writeGeneralTable(CReportFile&, CAppLogic&) {}
-void writePatternDump(CReportFile&, CAppLogic&) {}
-void writePatternTable(CReportFile&, CAppLogic&) {}
-void writeDepthTable(CReportFile&, CAppLogic&, ChartSeries&) {}
-void writeNamingTable(CReportFile&, CAppLogic&, ChartSeries&) {}
-void writeAttributeTable(CReportFile&, CAppLogic&) {}
-void writeNamespaceTable(CReportFile&, CAppLogic&) {}
-void writeContentTable(CReportFile&, CAppLogic&) {}
-void writeCorrelationTable(CReportFile&, CAppLogic&) {}
-void writeSpacingTable(CReportFile&, CAppLogic&) {}
+#include "analyser/app_logic.h"
+#include "model/tree_walk.h"
+#include "report/report_section_rows.h"
+#include "report/text_format.h"
+
+using namespace report_rows;
+
+namespace {
+
+// Deeper lines keep this many blanks: a pattern nested a million levels deep
+// would otherwise give a dump quadratic in its depth.
+constexpr int32_t kMaxDumpIndent = 259;
+
+// "(=kind)" for a node with a value kind, nothing otherwise.
+void appendKind(std::string& line, const CNode* node) {
+  if (node->getValueKind() == 0) return;
+  const char* kind = node->getValueKindName();
+  line += "(=";
+  line += kind != nullptr ? kind : "";
+  line += ")";
+}
+
+void appendName(std::string& line, const CNode* node) {
+  const char* name = node->getName();
+  if (name != nullptr) line += name;
+}
+
+}  // namespace
+
+void writeGeneralTable(CReportFile& file, CAppLogic& analyser) {
+  const int32_t size = analyser.getStreamSize();
+  const std::string& count = reportString(kCountFormat);
+
+  writeStatRow(file, kFirstClass, "_StreamSize", 104, reportString(105),
+               formatText(reportString(kBytesFormat), size),
+               analyser.isFullStream() == 0 ? std::string_view(reportString(106)) : kSpace, 1);
+
+  const int32_t lineFeeds = analyser.getLineFeeds();
+  const int32_t lines = size != 0 ? static_cast<int32_t>(static_cast<int64_t>(lineFeeds) + 1) : lineFeeds;
+  writeStatRow(file, kSecondClass, "_NbTotalLines", 108, reportString(109), formatText(count, lines));
+  writeStatRow(file, kFirstClass, "_NbTotalElements", 110, reportString(111),
+               formatText(count, analyser.getNbTotalElements()));
+  writeStatRow(file, kSecondClass, "_NbTotalAttributes", 112, reportString(113),
+               formatText(count, analyser.getNbTotalAttributes()));
+
+  const int32_t comments = analyser.getNbTotalComments();
+  writeStatRow(file, kFirstClass, "_NbTotalComments", 114, reportString(115), formatText(count, comments),
+               comments > 0 && size > 0
+                   ? formatText(reportString(116), percentOf(analyser.getCommentBytes(), size))
+                   : std::string(kSpace));
+  const int32_t sections = analyser.getNbTotalCDataSections();
+  writeStatRow(file, kSecondClass, "_NbTotalCDATASections", 117, reportString(118),
+               formatText(count, sections),
+               sections > 0 && size > 0
+                   ? formatText(reportString(116), percentOf(analyser.getCDataBytes(), size))
+                   : std::string(kSpace));
+  writeStatRow(file, kFirstClass, "_NbTotalPInstructions", 119, reportString(120),
+               formatText(count, analyser.getNbTotalPInstructions()));
+  writeStatRow(file, kSecondClass, "_NbTotalNamespaces", 121, reportString(122),
+               formatText(count, analyser.getNbTotalNamespaces()));
+}
+
+void dumpPatternHtml(CReportFile& file, CElement* node, int32_t depth) {
+  if (node == nullptr) return;
+  forEachElement(node, [&](CElement* element, int32_t level) {
+    if (!element->isMarked()) return;
+    const int64_t indent = static_cast<int64_t>(depth) + level;
+    std::string line(static_cast<size_t>(std::clamp<int64_t>(indent, 0, kMaxDumpIndent)), ' ');
+    line += "&lt;";
+    appendName(line, element);
+    appendKind(line, element);
+    for (const CAttribute* attribute : element->getAttributes()) {
+      if (attribute == nullptr) continue;
+      line += ' ';
+      appendName(line, attribute);
+      appendKind(line, attribute);
+    }
+    line += "&gt;\n";
+    file.writeText(line.c_str());
+  });
+}
+
+void writePatternDump(CReportFile& file, CAppLogic& analyser) {
+  if (analyser.getDistinctPatterns() == 1) dumpPatternHtml(file, analyser.getRoot(), 0);
+}
+
+void writePatternTable(CReportFile& file, CAppLogic& analyser) {
+  const std::string& count = reportString(kCountFormat);
+  const std::string& bytes = reportString(kBytesFormat);
+  const int32_t streamSize = analyser.getStreamSize();
+  const int32_t occurrences = analyser.getPatternOccurences();
+  const int32_t size = analyser.getPatternSize();
+  const int32_t flattened = analyser.getPatternFlattenSize();
+  const int64_t saved = static_cast<int64_t>(size) - flattened;
+  const int32_t gain = static_cast<int32_t>(occurrences * saved);
+
+  writeStatRow(file, kFirstClass, "_DistinctPatterns", 126, reportString(127),
+               formatText(count, analyser.getDistinctPatterns()), kSpace, 1);
+  writeStatRow(file, kSecondClass, "_PatternOccurences", 128, reportString(129), formatText(count, occurrences));
+  writeStatRow(file, kFirstClass, "_PatternHeight", 130, reportString(131),
+               formatText(reportString(kLinesFormat), analyser.getPatternHeight()));
+  writeStatRow(file, kSecondClass, "_PatternSize", 132, reportString(133), formatText(bytes, size));
+  writeStatRow(file, kFirstClass, "_PatternFlattenSize", 134, reportString(135), formatText(bytes, flattened),
+               size > 0 ? formatText(reportString(138), percentOf(saved, size)) : std::string(kSpace));
+  if (gain > 0 && streamSize > 0)
+    writeStatRow(file, kSecondClass, "_PatternGain", 136, reportString(137),
+                 formatText(reportString(kPercentFormat), percentOf(gain, streamSize)), reportString(124));
+  else
+    writeStatRow(file, kSecondClass, "_PatternGain", 136, reportString(137), reportString(kNotAvailable));
+}
+
+void writeAttributeTable(CReportFile& file, CAppLogic& analyser) {
+  const std::string& count = reportString(kCountFormat);
+  const std::string& decimal = reportString(kDecimalFormat);
+  writeStatRow(file, kFirstClass, "_AttributesMin", 177, reportString(178),
+               formatText(count, analyser.getAttributesMin()), kSpace, 1);
+  writeStatRow(file, kSecondClass, "_AttributesMax", 179, reportString(180),
+               formatText(count, analyser.getAttributesMax()));
+  writeStatRow(file, kFirstClass, "_AttributesMean", 181, reportString(182),
+               formatText(decimal, analyser.getAttributesMean()));
+  writeStatRow(file, kSecondClass, "_AttributesStdDev", 183, reportString(184),
+               formatText(decimal, analyser.getAttributesStdDev()));
+  writeStatRow(file, kFirstClass, "_AttributesDisorder", 185, reportString(186),
+               formatText(reportString(kPercentFormat), analyser.getAttributesDisorder() * 100));
+}
+
+void writeNamespaceTable(CReportFile& file, CAppLogic& analyser) {
+  CStringList prefixes;
+  analyser.listNamespaces(prefixes);
+  if (prefixes.size == 0) {
+    writeStatRow(file, kFirstClass, "_NamespacesRatio", 187, reportString(188), reportString(kNotAvailable),
+                 kSpace, 1);
+    writeStatRow(file, kSecondClass, "_NamespacesList", 189, reportString(190), reportString(kNotAvailable));
+    return;
+  }
+  std::string list = "&nbsp;&nbsp;";
+  bool first = true;
+  for (const COwnedString* prefix : prefixes) {
+    if (prefix == nullptr) continue;
+    if (!first) list += ", ";
+    first = false;
+    list += prefix->str();
+    list += ':';
+  }
+  destroyStringList(prefixes);
+  writeStatRow(file, kFirstClass, "_NamespacesRatio", 187, reportString(188),
+               formatText(reportString(kPercentFormat), analyser.getNamespacesRatio() * 100), kSpace, 1);
+  writeStatRow(file, kSecondClass, "_NamespacesList", 189, reportString(190), list);
+}

@@ -10,7 +10,10 @@
 
 #include "report/report_markup.h"
 
+#include <cstdint>
+
 class CAppLogic;
+class CElement;
 class CReportFile;
 
 // Rows of the General table (stream size, lines, element, attribute,
@@ -20,6 +23,13 @@ void writeGeneralTable(CReportFile& file, CAppLogic& analyser);
 // Lines of the structure dump of the single pattern (none unless there is
 // exactly one), written inside the dump's <pre> block.
 void writePatternDump(CReportFile& file, CAppLogic& analyser);
+
+// Writes one line per marked element of the subtree of node, node at
+// `depth`, each child one level deeper: the depth in blanks (at most 259),
+// then "&lt;", the name, "(=kind)" when it has a value kind, then a blank and
+// the name (and kind) of each attribute, then "&gt;" and a line feed.
+// Unmarked elements write nothing; their children are still visited.
+void dumpPatternHtml(CReportFile& file, CElement* node, int32_t depth);
 
 // Rows of the pattern table.
 void writePatternTable(CReportFile& file, CAppLogic& analyser);
@@ -39,3 +49,9 @@ void writeNamespaceTable(CReportFile& file, CAppLogic& analyser);
 void writeContentTable(CReportFile& file, CAppLogic& analyser);
 void writeCorrelationTable(CReportFile& file, CAppLogic& analyser);
 void writeSpacingTable(CReportFile& file, CAppLogic& analyser);
+
+// The string id of the verdict the content table gives a multiple part
+// percentage (0 below 0.1: no verdict), and the one the correlation table
+// gives a mean content duplication percentage.
+int multiPartVerdictId(double percent);
+int correlationVerdictId(double percent);

@@ -1,3 +1,250 @@
-#include "analyser/app_logic.h"
+// The plain-text statistical dump of the last input, handed to the log line
+// by line (level 2). With the log switched off the lines are composed all
+// the same and the log drops them.
+#include <string>
 
-int CAppLogic::writeStatisticalDump() { return 0; }
+#include "analyser/app_logic.h"
+#include "app/log.h"
+#include "report/report_listings.h"
+#include "report/text_format.h"
+
+namespace {
+
+// Levels of the depth histogram that the dump shows.
+constexpr int32_t kDumpedLevels = 4;
+
+// Formats one text and hands it to the log.
+template <class... Args>
+void emit(const char* format, const Args&... args) {
+  logText(2, formatText(format, args...).c_str());
+}
+
+void emitText(const std::string& text) { logText(2, text.c_str()); }
+
+double percentOf(int64_t x, int64_t y) { return static_cast<double>(x) * 100.0 / static_cast<double>(y); }
+
+// A figure of 32 bits, as the counters it is made of wrap.
+int32_t figure(int64_t value) { return static_cast<int32_t>(value); }
+
+// "  <a><b>\n" for a list of elements; nothing for an empty one.
+template <class List>
+void emitElementListing(const List& elements) {
+  std::string text = "  ";
+  bool any = false;
+  for (const CNode* element : elements) {
+    if (element == nullptr) continue;
+    any = true;
+    text += '<';
+    if (element->getName() != nullptr) text += element->getName();
+    text += '>';
+  }
+  if (any) emitText(text + "\n");
+}
+
+}  // namespace
+
+int CAppLogic::writeStatisticalDump() {
+  const int32_t size = getStreamSize();
+  const int32_t elements = getNbTotalElements();
+  const int32_t attributes = getNbTotalAttributes();
+
+  emit("\n\n\n");
+  emit("-------- Statistical dump for (%s)--------\n\n", getInputName());
+  emit("Stream size : %ld bytes %s\n", size, isFullStream() != 0 ? "(full)" : "(portion only)");
+  if (size <= 0) {
+    emit("\n\n");
+    return 1;
+  }
+
+  emit("Nb total lines : %ld\n", figure(static_cast<int64_t>(getLineFeeds()) + 1));
+  emit("Nb total elements : %ld\n", elements);
+  emit("Nb total attributes : %ld\n", attributes);
+  emit("Nb total comments : %ld (%.2f%% of overall stream size)\n", getNbTotalComments(),
+       percentOf(getCommentBytes(), size));
+  emit("Nb total CDATA sections : %ld (%.2f%% of overall stream size)\n", getNbTotalCDataSections(),
+       percentOf(getCDataBytes(), size));
+  emit("Nb total P. instructions : %ld\n", getNbTotalPInstructions());
+  emit("Nb total namespaces used : %ld\n", getNbTotalNamespaces());
+  emit("\n");
+
+  if (elements > 0) {
+    const int32_t levels = getDepthMax();
+    emit("-- Depth dump --\n\n");
+    emit("Max : %ld\n", levels);
+    emit("Mean : %.2f \n", getDepthMean() + 1);
+    emit("StdDev : %.2f\n", getDepthStdDev());
+    const int32_t shown = levels < kDumpedLevels ? levels : kDumpedLevels;
+    const std::vector<std::vector<CElement*>> listed = elementsByLevel(m_pRoot, shown);
+    for (int32_t level = 1; level <= shown; ++level) {
+      const int32_t count = getDepthCount(level);
+      emit("Ratio of elements of depth %ld : %ld / %ld (%.2f%%)\n", level, count, elements,
+           percentOf(count, elements));
+      if (count > 0) emitElementListing(listed[static_cast<size_t>(level)]);
+    }
+  }
+
+  // Structure.
+  emit("\n");
+  emit("-- Struct-only dump --\n\n");
+  const int32_t longest = getNamingMax();
+  emit("Min nodename size \t: %ld bytes\n", getNamingMin());
+  emit("Max nodename size \t: %ld bytes\n", longest);
+  emit("Mean nodename size \t: %.2f bytes\n", getNamingMean());
+  emit("StdDev nodename size \t: %.2f\n", getNamingStdDev());
+  int32_t total = getNamingTotalSize();
+  if (total == 0) total = 1;
+  const std::vector<std::vector<const char*>> names = namesByLength(m_pRoot, longest);
+  for (int32_t length = 1; length <= longest; ++length) {
+    const int32_t nameBytes = getNamingBytes(length);
+    emit("Occurences of nodenames %ld-byte sized :\t %ld times \t(%ld bytes, %.2f%%)\n", length,
+         getNamingCount(length), nameBytes, percentOf(nameBytes, total));
+    const std::vector<const char*>& listed = names[static_cast<size_t>(length)];
+    if (!listed.empty()) emitText("   (" + joinTexts(listed, ",") + ")\n");
+  }
+  emit("\nTotal size of structure : %ld bytes (%.2f%% of stream size)\n", total, percentOf(total, size));
+  int32_t index = 0;
+  int32_t reduced = 0;
+  computeReducedSize(m_pRoot, index, reduced);
+  const int64_t namingGain = static_cast<int64_t>(total) - reduced;
+  if (reduced > 0)
+    emit("\n--> Potential gain on overall stream size : %.2f%%\n     obtained with struct size made of reduced "
+         "nodename sizes : %ld bytes\n",
+         percentOf(namingGain, size), reduced);
+  emit("\n\n");
+
+  // Attributes.
+  emit("Min Nb Attributes per element : %ld\n", getAttributesMin());
+  emit("Max Nb Attributes per element : %ld\n", getAttributesMax());
+  emit("Mean Nb Attributes per element : %.2f\n", getAttributesMean());
+  emit("StdDev Nb Attributes per element : %.2f\n", getAttributesStdDev());
+  emit("\n\n");
+  emit("Attributes disorder ratio : %.2f%%\n", getAttributesDisorder() * 100);
+  emit("\n\n");
+
+  // Patterns.
+  emit("-- Pattern dump --\n\n");
+  emit("Nb patterns : %ld\n", getDistinctPatterns());
+  int32_t patternGain = 0;
+  if (getDistinctPatterns() == 1) {
+    emit("Pattern : (%ld occurences)\n", getPatternOccurences());
+    dumpPattern(m_pRoot, 0);
+    emit("\nPattern height : %ld lines\n", getPatternHeight());
+    const int32_t patternSize = getPatternSize();
+    const int32_t flattened = getPatternFlattenSize();
+    const int64_t saved = static_cast<int64_t>(patternSize) - flattened;
+    emit("Pattern size : %ld bytes\n", patternSize);
+    emit("Flatten Pattern size : %ld bytes (%.2f%%)\n", flattened, percentOf(saved, patternSize));
+    patternGain = figure(getPatternOccurences() * saved);
+    if (patternGain > 0)
+      emit("\n--> Potential gain on overall stream size : %.2f%% obtained with flatten patterns\n",
+           percentOf(patternGain, size));
+    else
+      emit("\n--> No potential gain by flattening patterns\n");
+  }
+  emit("\n\n");
+
+  // Indentation.
+  const int32_t indentation = getIndentation();
+  emit("-- Indentation dump --\n\n");
+  emit("Indentation size : %ld bytes (%.2f%% of stream size)\n", indentation, percentOf(indentation, size));
+  emit("\n--> Potential gain on overall stream size : %.2f%% obtained without indentation\n",
+       percentOf(indentation, size));
+  emit("\n\n");
+
+  // White spaces between attributes.
+  const int32_t spacing = getAttributeSpacing();
+  emit("-- White spaces dump --\n\n");
+  if (spacing > size / 100)
+    emit("Nb multiples spaces between attributes : %ld bytes (%.2f%% of stream size)\n", spacing,
+         percentOf(spacing, size));
+  else
+    emit("Nb multiples spaces between attributes : not significant\n");
+  emit("\n\n");
+
+  // Content: empty tags.
+  emit("-- Content dump --\n\n");
+  const int32_t emptyElements = getNbEmptyElements();
+  emit("Nb empty element tags in struct : %ld\n", emptyElements);
+  if (emptyElements > 0) {
+    CNodeList list;
+    listEmptyElements(list);
+    emitElementListing(list);
+  }
+  // Without any start tag the share has no divisor; it reads 0.00%.
+  const int32_t emptyElementTags = getEmptyElementOccurences();
+  emit("Ratio of empty element tags in whole stream : %ld / %ld (%.2f%%)\n", emptyElementTags, elements,
+       elements != 0 ? percentOf(emptyElementTags, elements) : 0.0);
+  emit("\n");
+  const int32_t emptyAttributes = getNbEmptyAttributes();
+  emit("Nb empty attribute tags in struct : %ld\n", emptyAttributes);
+  if (emptyAttributes > 0) {
+    CNodeList list;
+    listEmptyAttributes(list);
+    std::vector<const char*> listed;
+    for (const CNode* attribute : list)
+      if (attribute != nullptr) listed.push_back(attribute->getName() != nullptr ? attribute->getName() : "");
+    if (!listed.empty()) emitText("   (" + joinTexts(listed, ",") + ")\n");
+  }
+  if (attributes > 0)
+    emit("Ratio of empty attribute tags in whole stream : %ld / %ld (%.2f%%)\n", getEmptyAttributeOccurences(),
+         attributes, percentOf(getEmptyAttributeOccurences(), attributes));
+  emit("\n\n");
+
+  // Content sizes and duplication.
+  emit("Min content size : %ld bytes\n", getContentMin());
+  emit("Max content size : %ld bytes\n", getContentMax());
+  emit("Mean content size : %.2f bytes\n", getContentMean());
+  emit("\n\n");
+  const double highest = getContentDuplicationMax() * 100;
+  const double mean = getContentDuplicationMean() * 100;
+  emit("Max content duplication ratio : %.2f%%\n", highest);
+  emit("Mean content duplication ratio : %.2f%% %s\n", mean, getCorrelationVerdict(mean));
+  emit("StdDev content duplication : %.2f\n", getContentDuplicationStdDev() * 100);
+  if (highest > 30) {
+    CStringList values;
+    getTopmostDuplicatedContent(values);
+    if (values.size > 0 && values.data[0] != nullptr)
+      emit("Topmost duplicated content : \"%s\"\n", values.data[0]->str());
+    destroyStringList(values);
+  }
+  emit("\n\n");
+
+  const double parts = getContentMultipleParts() * 100;
+  emit("Multiple part values ratio : %.2f%% %s\n", parts, getMultiPartVerdict(parts));
+  emit("\n\n");
+
+  // Namespaces.
+  CStringList prefixes;
+  listNamespaces(prefixes);
+  if (prefixes.size == 0) {
+    emit("Use of namespaces : none\n");
+  } else {
+    emit("Use of namespaces ratio : %.2f%% (fraction of elements and attributes that use namespaces)\n",
+         getNamespacesRatio() * 100);
+    emit("List of namespaces :\n");
+    std::string text = "  ";
+    bool first = true;
+    for (const COwnedString* prefix : prefixes) {
+      if (prefix == nullptr) continue;
+      if (!first) text += ',';
+      first = false;
+      text += prefix->str();
+      text += ':';
+    }
+    emitText(text);
+  }
+  destroyStringList(prefixes);
+  emit("\n\n");
+
+  // The three gains added up: names, patterns and indentation.
+  const int32_t gained = figure(namingGain + patternGain + indentation);
+  const int32_t newSize = figure(static_cast<int64_t>(size) - gained);
+  const std::string factor =
+      newSize > 0 ? formatText("%.1f", static_cast<double>(size) / static_cast<double>(newSize)) : "N/A";
+  emit("\n--> CUMULATED GAIN ON OVERALL STREAM SIZE : %.2f%% (a factor of x %s, which is %ld bytes instead of %ld "
+       "bytes)\n      obtained with reduced node sizes\n      and flatten patterns\n      and no indentation\n",
+       percentOf(gained, size), factor, newSize, size);
+
+  emit("\n\n");
+  return 1;
+}
