@@ -6,7 +6,7 @@ SANITIZE_DIR ?= build-sanitize
 BENCH_DIR ?= build-release
 BENCH_FLAGS ?=
 
-.PHONY: deps build run test test-sanitize bench clean
+.PHONY: deps build run test install package test-sanitize bench clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +21,16 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$$(nproc)
+
+# CMake's install: the binary and the man page under CMAKE_INSTALL_PREFIX
+# (/usr/local unless configured otherwise, or PREFIX=...), below DESTDIR when set.
+PREFIX ?=
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix "$(PREFIX)")
+
+# The Debian package, quarvel_VERSION_ARCH.deb in the build directory.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

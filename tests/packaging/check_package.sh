@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build tree with CPack, unpacks it into a
+# scratch root with dpkg -x, and runs the binary from there: its version and
+# one analysis. Usage: check_package.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+for tool in cpack dpkg-deb dpkg; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool not found; scripts/install-deps installs it"; exit 77; }
+done
+
+scratch=$(mktemp -d /tmp/quarvel-package-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log"; fail "cpack"
+fi
+debs=("$scratch"/out/*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one package, got: ${debs[*]}"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == quarvel ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version), project version $version"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+field Description | grep -q "design XML formats" || fail "Description: $(field Description)"
+depends=$(field Depends)
+for library in libexpat1 libcurl4; do
+  grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/quarvel ./usr/share/man/man1/quarvel.1.gz; do
+  grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
+done
+
+dpkg -x "$deb" "$scratch/root"
+quarvel=$scratch/root/usr/bin/quarvel
+[[ $("$quarvel" --version) == "quarvel $version" ]] || fail "--version: $("$quarvel" --version)"
+zcat "$scratch/root/usr/share/man/man1/quarvel.1.gz" | grep -q "^\.TH QUARVEL 1 .*quarvel $version" ||
+  fail "man page of another version"
+
+mkdir "$scratch/work"
+cat >"$scratch/work/shelf.xml" <<'XML'
+<shelf><book id="1"><title>One</title></book><book id="2"><title>Two</title></book></shelf>
+XML
+(cd "$scratch/work" && "$quarvel" shelf.xml 2>"$scratch/err") || fail "analysis exit status $?: $(cat "$scratch/err")"
+[[ ! -s $scratch/err ]] || fail "analysis wrote to standard error: $(cat "$scratch/err")"
+grep -q "Stream Size" "$scratch/work/shelf.stats.html" || fail "no report shelf.stats.html"
+echo "package $(basename "$deb"): Depends: $depends"
