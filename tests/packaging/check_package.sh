@@ -24,7 +24,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == quarvel ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version), project version $version"
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
-field Description | grep -q "design XML formats" || fail "Description: $(field Description)"
+field Description | tr -s "\n " "  " | grep -q "design XML formats" || fail "Description: $(field Description)"
 depends=$(field Depends)
 for library in libexpat1 libcurl4; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
