@@ -1,0 +1,377 @@
+// The HTML report as a reader's browser shows it: each case analyses one
+// document with the quarvel binary, opens its report in headless Chromium and
+// checks the page's scripts: help blocks that open and close, the shared
+// sample of the help texts, and the two bar charts.
+//
+// Environment (set by run-browser-tests.sh): QUARVEL_BINARY, QUARVEL_CHROMIUM,
+// QUARVEL_BROWSER_WORK (scratch and screenshot directory), QUARVEL_SOURCE_DIR,
+// QUARVEL_NODE_MODULES (where playwright-core is installed).
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { pathToFileURL } from 'node:url';
+
+const env = (name) => {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set; run the test through run-browser-tests.sh`);
+  return value;
+};
+const quarvel = env('QUARVEL_BINARY');
+const executablePath = env('QUARVEL_CHROMIUM');
+const work = env('QUARVEL_BROWSER_WORK');
+const sourceDir = env('QUARVEL_SOURCE_DIR');
+const { chromium } = createRequire(path.join(env('QUARVEL_NODE_MODULES'), 'noop.js'))('playwright-core');
+
+const runDir = path.join(work, 'run');
+const shotDir = path.join(work, 'screenshots');
+
+const CHART_HEIGHT = 120;
+const CHART_COLOUR = 'rgb(68, 136, 221)'; // #4488DD
+const CHART_BLOCKS = ['_DepthChart', '_NamingChart'];
+
+// The help blocks whose text shows the shared bookshop sample.
+const SAMPLE_BLOCKS = [
+  '_NbTotalLines', '_NbTotalElements', '_NbTotalAttributes', '_NbTotalComments',
+  '_NbTotalPInstructions', '_DepthGeneral', '_NamingGeneral', '_ContentSpacingIndentation',
+];
+
+// A chain twelve levels deep beside three records: two-digit labels on both
+// charts, bars of fractional height, and name lengths without any name (bars
+// of height 0).
+const DEEP = '<top><item><v/></item><item><v/></item><item/>' +
+  '<n1><n2><n3><n4><n5><n6><n7><n8><n9><n10><n11 deepest_attr="1"/></n10></n9></n8></n7>' +
+  '</n6></n5></n4></n3></n2></n1></top>\n';
+
+// Series: the values the charts must draw, one per position from 1.
+// 'document' derives them from the input itself (start tags per level; start
+// tags and attributes per name length, at least up to 8, the length of the
+// structure root's own name).
+const CASES = [
+  { name: 'catalogue', source: path.join(sourceDir, 'examples', 'catalogue.xml'),
+    depth: 'document', naming: 'document' },
+  { name: 'root-alone', xml: '<r/>', depth: [1], naming: [1, 0, 0, 0, 0, 0, 0, 0] },
+  { name: 'deep', xml: DEEP,
+    depth: [1, 4, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1],
+    naming: [2, 9, 3, 3, 0, 0, 0, 0, 0, 0, 0, 1] },
+  // An empty file parses as nothing at all: no level, and the naming lengths
+  // up to the structure root's name, none of them used (bars of height 0).
+  { name: 'empty-input', xml: '', depth: [], naming: [0, 0, 0, 0, 0, 0, 0, 0] },
+  // A parse error keeps the depth counted so far; the naming pass never runs.
+  { name: 'mismatched-tag', xml: '<a><b></a>', depth: [1, 1], naming: [] },
+];
+
+// The report of root-alone with its two chart calls replaced by known data,
+// written the way the report writes them: the page's own functions draw a
+// series with zeros and fractional heights, and refuse values and labels of
+// different lengths.
+const KNOWN_DATA = {
+  name: 'known-data', from: 'root-alone',
+  calls: [
+    { values: [3, 0, 7, 2, 9], labels: ['01', '02', '03', '04', '05'] },
+    { values: [4, 5], labels: ['01'] },
+  ],
+  depth: [3, 0, 7, 2, 9], naming: [],
+  depthLabels: ['01', '02', '03', '04', '05'],
+};
+
+const reportOf = (name) => path.join(runDir, `${name}.stats.html`);
+const label = (position) => String(position).padStart(2, '0');
+
+function analyse(c) {
+  const input = path.join(runDir, `${c.name}.xml`);
+  if (c.source) fs.copyFileSync(c.source, input);
+  else fs.writeFileSync(input, c.xml);
+  const run = spawnSync(quarvel, [path.basename(input)], { cwd: runDir, encoding: 'utf8' });
+  assert.ok(run.status === 0 || run.status === 1,
+    `quarvel ${c.name}.xml exited with ${run.status} (${run.signal ?? 'no signal'}): ${run.stderr}`);
+  assert.ok(fs.existsSync(reportOf(c.name)), `no report for ${c.name}.xml: ${run.stderr}`);
+  return fs.readFileSync(input, 'utf8');
+}
+
+function chartCall({ values, labels }) {
+  const data = values.length === 1 ? `new Array(1);tabdata[0]=${values[0]};`
+    : `new Array(${values.join(',')});`;
+  return '<script language="javascript">var tabheight=120;var tabdata=' + data +
+    `var tabtips=new Array(${labels.map((l) => `"${l}"`).join(',')});` +
+    'showChart_Max("<p class=\'m1\'>known data</p>",tabheight,"#4488DD",tabdata,tabtips);</script>';
+}
+
+function writeKnownDataPage() {
+  const page = fs.readFileSync(reportOf(KNOWN_DATA.from), 'latin1');
+  const calls = [...KNOWN_DATA.calls];
+  const replaced = page.replace(/<script language="javascript">var tabheight=[\s\S]*?<\/script>/g,
+    () => chartCall(calls.shift()));
+  assert.equal(calls.length, 0, 'the report should hold two chart calls');
+  fs.writeFileSync(reportOf(KNOWN_DATA.name), replaced, 'latin1');
+}
+
+// Start tags per level and names per length, read from the input in the page.
+function seriesOfDocument(page, text) {
+  return page.evaluate((xml) => {
+    const doc = new DOMParser().parseFromString(xml, 'application/xml');
+    if (doc.querySelector('parsererror')) throw new Error('the input does not parse');
+    const depth = [];
+    const naming = new Array(8).fill(0);
+    const bump = (series, position) => {
+      while (series.length < position) series.push(0);
+      series[position - 1] += 1;
+    };
+    const bytes = (name) => new TextEncoder().encode(name).length;
+    const walk = (element, level) => {
+      bump(depth, level);
+      bump(naming, bytes(element.nodeName));
+      for (const attribute of element.attributes) bump(naming, bytes(attribute.name));
+      for (const child of element.children) walk(child, level + 1);
+    };
+    walk(doc.documentElement, 1);
+    return { depth, naming };
+  }, text);
+}
+
+let browser;
+
+const inputs = new Map();
+
+before(() => {
+  fs.rmSync(runDir, { recursive: true, force: true });
+  fs.rmSync(shotDir, { recursive: true, force: true });
+  fs.mkdirSync(runDir, { recursive: true });
+  fs.mkdirSync(shotDir, { recursive: true });
+  for (const c of CASES) inputs.set(c.name, analyse(c));
+  writeKnownDataPage();
+});
+
+before(async () => {
+  browser = await chromium.launch({
+    executablePath,
+    headless: true,
+    // The sandbox cannot run as root; Playwright then adds --no-sandbox.
+    chromiumSandbox: process.getuid?.() !== 0,
+    // Playwright gives each launch a fresh temporary profile.
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-gpu', '--disable-quic'],
+  });
+});
+
+after(async () => { await browser?.close(); });
+
+// Opens a report and records everything that went wrong while it ran.
+async function openReport(name) {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`script error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  const url = pathToFileURL(reportOf(name)).href;
+  page.on('request', (request) => {
+    if (request.url() !== url) problems.push(`request to ${request.url()}`);
+  });
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, problems };
+}
+
+const displayOf = (page, id) =>
+  page.evaluate((blockId) => getComputedStyle(document.getElementById(blockId)).display, id);
+
+async function waitForDisplay(page, id, display) {
+  await page.waitForFunction(([blockId, wanted]) =>
+    getComputedStyle(document.getElementById(blockId)).display === wanted, [id, display],
+  { timeout: 5000 }).catch(async () => {
+    assert.fail(`block ${id}: display is ${await displayOf(page, id)}, expected ${display}`);
+  });
+}
+
+async function checkHelpBlocks(page) {
+  const blocks = await page.$$eval('div.helper', (divs) => divs.map((div) => ({
+    id: div.id,
+    display: getComputedStyle(div).display,
+    closers: [...div.querySelectorAll('a')]
+      .filter((a) => /^javascript:showhelper\(.*,\s*0\)$/.test(a.getAttribute('href')))
+      .map((a) => ({ href: a.getAttribute('href'), text: a.textContent })),
+  })));
+  assert.ok(blocks.length > 0, 'the page has no help block');
+  const ids = new Set(blocks.map((b) => b.id));
+  assert.equal(ids.size, blocks.length, 'two help blocks share an id');
+  for (const id of [...SAMPLE_BLOCKS, ...CHART_BLOCKS]) assert.ok(ids.has(id), `no help block ${id}`);
+  for (const block of blocks) {
+    assert.equal(block.display, 'none', `help block ${block.id} is shown before any click`);
+    assert.deepEqual(block.closers, [{ href: `javascript:showhelper('${block.id}',0)`, text: 'Close this one' }],
+      `close link of help block ${block.id}`);
+  }
+
+  // Every toggling link: "?" of rows and subsection headers, and the links
+  // that open the charts.
+  const links = page.locator('a[href^="javascript:showhelper("]:not([href$=",0)"])');
+  const count = await links.count();
+  assert.ok(count > 0, 'the page has no help link');
+  for (let i = 0; i < count; i++) {
+    const link = links.nth(i);
+    const href = await link.getAttribute('href');
+    const id = /^javascript:showhelper\('([^']+)'\)$/.exec(href)?.[1];
+    assert.ok(id, `help link ${href} does not name a block`);
+    assert.ok(ids.has(id), `help link ${href} names no help block`);
+    await link.click();
+    await waitForDisplay(page, id, 'block');
+    await link.click();
+    await waitForDisplay(page, id, 'none');
+  }
+
+  for (const { id } of blocks) {
+    await page.evaluate((blockId) => showhelper(blockId, 1), id);
+    await waitForDisplay(page, id, 'block');
+    await page.locator(`[id="${id}"] a[href="javascript:showhelper('${id}',0)"]`).click();
+    await waitForDisplay(page, id, 'none');
+  }
+}
+
+async function checkSample(page) {
+  const samples = await page.$$eval('script', (scripts) => scripts
+    .filter((s) => /writebookshop\(\)/.test(s.textContent) && !/function\s+writebookshop/.test(s.textContent))
+    .map((s) => {
+      const shown = s.nextElementSibling;
+      const text = shown?.tagName === 'PRE' ? shown.textContent : null;
+      let parsed = null;
+      if (text !== null) {
+        const doc = new DOMParser().parseFromString(text, 'application/xml');
+        const root = doc.documentElement;
+        const book = root.querySelector('Book');
+        parsed = {
+          error: doc.querySelector('parsererror')?.textContent ?? null,
+          systemId: doc.doctype?.systemId ?? null,
+          root: root.nodeName,
+          comments: [...root.childNodes].filter((n) => n.nodeType === Node.COMMENT_NODE).length,
+          books: root.querySelectorAll(':scope > Book').length,
+          attributes: book ? book.getAttributeNames() : [],
+          titles: book ? book.querySelectorAll(':scope > Title').length : 0,
+        };
+      }
+      return { block: s.closest('div.helper')?.id ?? null, text, parsed };
+    }));
+  assert.deepEqual(samples.map((s) => s.block).sort(), [...SAMPLE_BLOCKS].sort(),
+    'help blocks that call writebookshop()');
+  for (const sample of samples) {
+    assert.notEqual(sample.text, null, `${sample.block}: no <pre> sample right after writebookshop()`);
+    const lines = sample.text.split('\n');
+    assert.match(lines[0], /^<\?xml version="1\.0" encoding="ISO-8859-1"\?>$/, `${sample.block}: first line`);
+    assert.deepEqual(lines.slice(8), ['', ''], `${sample.block}: eight lines, then an empty line`);
+    assert.deepEqual(sample.parsed, {
+      error: null, systemId: 'bookshop.dtd', root: 'Bookstore', comments: 1, books: 1,
+      attributes: ['Genre', 'In_Stock'], titles: 1,
+    }, `${sample.block}: the sample document`);
+  }
+}
+
+// What a chart block shows: its tables, and for the chart the bars, the
+// labels under them and the max/avg/min labels.
+function readChart(page, id) {
+  return page.evaluate((blockId) => {
+    const block = document.getElementById(blockId);
+    const chart = block.querySelector('table');
+    const scripts = [...block.querySelectorAll('script')].filter((s) => /showChart_Max\(/.test(s.textContent));
+    const summary = { tables: block.querySelectorAll('table').length, scripts: scripts.length,
+      legend: /Legend/.test(block.textContent), text: block.textContent };
+    if (!chart) return summary;
+    const rows = [...chart.rows];
+    const firstRow = [...rows[0].cells];
+    const bars = firstRow.filter((cell) => cell.querySelector('table')).map((cell) => {
+      const inner = cell.querySelector('table');
+      const [gap, bar] = [inner.rows[0].cells[0], inner.rows[1].cells[0]];
+      return {
+        x: cell.getBoundingClientRect().left,
+        gap: gap.getBoundingClientRect().height,
+        height: bar.getBoundingClientRect().height,
+        colour: getComputedStyle(bar).backgroundColor,
+      };
+    });
+    const marks = {};
+    for (const cell of chart.querySelectorAll('td')) {
+      const m = /^(max|avg|min)=(.*)$/.exec(cell.textContent.trim());
+      if (m) (marks[m[1]] ??= []).push(m[2]);
+    }
+    const labels = [...rows[rows.length - 1].cells].slice(1)
+      .filter((cell, i) => i % 2 === 1).map((cell) => cell.textContent.trim());
+    return { ...summary, bars, labels, marks, caption: chart.caption?.textContent.trim() ?? null };
+  }, id);
+}
+
+async function checkChart(page, id, values, labels) {
+  await page.evaluate((blockId) => showhelper(blockId, 1), id);
+  await waitForDisplay(page, id, 'block');
+  const chart = await readChart(page, id);
+  assert.equal(chart.scripts, 1, `${id}: one chart call inside the block`);
+  assert.ok(chart.legend, `${id}: the legend is written`);
+  if (values.length === 0) {
+    assert.equal(chart.tables, 0, `${id}: an empty series draws nothing`);
+    assert.doesNotMatch(chart.text, /max=|avg=|min=/, `${id}: an empty series draws nothing`);
+    return;
+  }
+  assert.equal(chart.tables, 1 + values.length, `${id}: the chart table and one table per bar`);
+  const max = Math.max(...values);
+  const min = Math.min(...values);
+  assert.deepEqual(chart.marks, {
+    max: [String(max)], avg: [String(Math.floor(100 * (min + max) / 2) / 100)], min: [String(min)],
+  }, `${id}: max, avg and min labels`);
+  assert.deepEqual(chart.labels, labels, `${id}: labels under the bars`);
+  assert.equal(chart.bars.length, values.length, `${id}: one bar per position`);
+  chart.bars.forEach((bar, i) => {
+    // An all-zero series draws bars of height 0.
+    const want = max > 0 ? CHART_HEIGHT * values[i] / max : 0;
+    // The page lays bars out in whole pixels at most.
+    assert.ok(Math.abs(bar.height - want) <= 0.5 + 1 / 64,
+      `${id}: bar ${labels[i]} (value ${values[i]}) is ${bar.height}px high, expected ${want}px`);
+    assert.ok(Math.abs(bar.gap + bar.height - CHART_HEIGHT) <= 1 / 32,
+      `${id}: bar ${labels[i]} with the space above it is ${bar.gap + bar.height}px, expected ${CHART_HEIGHT}px`);
+    if (values[i] > 0) assert.equal(bar.colour, CHART_COLOUR, `${id}: colour of bar ${labels[i]}`);
+    if (i > 0) assert.ok(bar.x > chart.bars[i - 1].x, `${id}: bar ${labels[i]} stands right of the one before`);
+  });
+  assert.ok(chart.caption, `${id}: the chart has its title`);
+}
+
+// The reports are checked side by side, each in its own page.
+describe('reports', { concurrency: true }, () => {
+for (const c of [...CASES, KNOWN_DATA]) {
+  describe(`report of ${c.name}`, { concurrency: 1 }, () => {
+    let page;
+    let problems;
+
+    before(async () => {
+      ({ page, problems } = await openReport(c.name));
+    });
+    after(async () => {
+      // Charts open, for a person to look at.
+      if (page) {
+        for (const id of CHART_BLOCKS) await page.evaluate((blockId) => showhelper(blockId, 1), id).catch(() => {});
+        await page.screenshot({ path: path.join(shotDir, `${c.name}.png`), fullPage: true });
+        await page.close();
+      }
+    });
+
+    test('loads without script or console errors and fetches nothing', () => {
+      assert.deepEqual(problems, []);
+    });
+
+    test('help links show and hide their blocks; close links hide them', async () => {
+      await checkHelpBlocks(page);
+      assert.deepEqual(problems, []);
+    });
+
+    test('help texts show the shared sample', async () => {
+      await checkSample(page);
+    });
+
+    test('depth and name size charts draw the series', async () => {
+      const fromDocument = c.depth === 'document' ? await seriesOfDocument(page, inputs.get(c.name)) : null;
+      const depth = fromDocument ? fromDocument.depth : c.depth;
+      const naming = fromDocument ? fromDocument.naming : c.naming;
+      await checkChart(page, '_DepthChart', depth, c.depthLabels ?? depth.map((_, i) => label(i + 1)));
+      await checkChart(page, '_NamingChart', naming, naming.map((_, i) => label(i + 1)));
+      assert.deepEqual(problems, []);
+    });
+  });
+}
+});
