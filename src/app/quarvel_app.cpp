@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/log.h"
 #include "app/progress_line.h"
+#include "input/input_name.h"
 #include "input/interrupt.h"
 #include "report/html_report.h"
 
@@ -48,14 +49,15 @@ std::string currentDirectory() {
 
 bool QuarvelApp::analyseInput(CAppLogic& analyser, const std::string& name) {
   bool ok = true;
+  const std::string shown = displayInputName(name);
   if (!analyser.process(name.c_str())) {
-    std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), analyser.getFailureReason().c_str());
+    std::fprintf(stderr, "quarvel: %s: %s\n", shown.c_str(), analyser.getFailureReason().c_str());
     ok = false;
   }
   analyser.writeStatisticalDump();
   std::string failure;
   if (!writeHtmlReport(analyser, name.c_str(), failure)) {
-    std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), failure.c_str());
+    std::fprintf(stderr, "quarvel: %s: %s\n", shown.c_str(), failure.c_str());
     ok = false;
   }
   if (!ok) m_bAnyFailed = true;

@@ -1,9 +1,9 @@
 #include "input/file_manager.h"
 
 #include <new>
-#include <strings.h>
 
 #include "app/log.h"
+#include "input/input_name.h"
 #include "input/interrupt.h"
 #include "input/local_file_manager.h"
 #include "input/url_file_manager.h"
@@ -17,19 +17,10 @@ void CXmlFileManager::pumpMessages() {
   if (interruptRequested()) setCancelled(1);
 }
 
-namespace {
-bool isUrlName(const char* name) {
-  size_t length = 0;
-  while (name[length] != '\0' && length < 8) ++length;
-  if (length < 8) return false;
-  return strncasecmp(name, "http://", 7) == 0 || strncasecmp(name, "ftp://", 6) == 0;
-}
-}  // namespace
-
 CXmlFileManager* chooseResourceManager(const char* name) {
   CXmlFileManager* manager = nullptr;
   try {
-    if (name != nullptr && isUrlName(name))
+    if (name != nullptr && isUrlInputName(name))
       manager = new CXmlUrlFileManager();
     else
       manager = new CXmlLocalFileManager();

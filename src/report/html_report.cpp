@@ -1,5 +1,7 @@
 #include "report/html_report.h"
 
+#include "input/input_name.h"
+
 #include <cstring>
 
 #include "report/report_file.h"
@@ -34,7 +36,7 @@ class CPageWriter {
   // Returns 0 when the page is complete, else the id of the missing template.
   int write(const char* inputName) {
     if (!gate(131) || !gate(133)) return m_nMissing;
-    m_file.writeString(formatText(reportString(kTitleLine), escapeHtml(inputName)));
+    m_file.writeString(formatText(reportString(kTitleLine), escapeHtml(displayInputName(inputName))));
 
     if (!gate(134)) return m_nMissing;
     table(writeGeneralTable);

@@ -2,17 +2,11 @@
 
 #include <cctype>
 
+#include "input/input_name.h"
+
 namespace {
 
 constexpr std::string_view kReportSuffix = ".stats.html";
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
 
 std::string cutLastDot(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -82,11 +76,6 @@ std::string urlReportBase(std::string_view url) {
 }
 
 }  // namespace
-
-bool isUrlInputName(std::string_view inputName) {
-  return inputName.size() >= 8 &&
-         (startsWithNoCase(inputName, "http://") || startsWithNoCase(inputName, "ftp://"));
-}
 
 std::string reportFileName(std::string_view inputName) {
   std::string base = isUrlInputName(inputName) ? urlReportBase(inputName) : cutLastDot(inputName);

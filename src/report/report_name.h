@@ -4,10 +4,6 @@
 #include <string>
 #include <string_view>
 
-// True for the names that are read as URLs: 8 characters or more beginning
-// with "http://" or "ftp://", in any letter case.
-bool isUrlInputName(std::string_view inputName);
-
 // The report path of an input. A local name is cut at its last "." (a name
 // without one stays whole) and ".stats.html" is appended, so the report lands
 // beside its input. A URL's report goes to the working directory, named after

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "input/input_name.h"
 #include "report/report_name.h"
 
 namespace {

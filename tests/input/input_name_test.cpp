@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "input/file_manager.h"
+#include "input/input_name.h"
+#include "input/local_file_manager.h"
+#include "input/url_file_manager.h"
+
+namespace {
+
+TEST(InputName, ManagerFitsTheName) {
+  struct Case {
+    const char* name;
+    bool url;
+  };
+  const Case cases[] = {
+      {"http://x", true},          {"HTTP://host/doc.xml", true}, {"Ftp://host/doc.xml", true},
+      {"http://", false},          {"ftp://a", false},            {"https://host/doc.xml", false},
+      {"doc.xml", false},          {"/tmp/http://x", false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CXmlFileManager> manager(chooseResourceManager(c.name));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(dynamic_cast<CXmlUrlFileManager*>(manager.get()) != nullptr, c.url) << c.name;
+    EXPECT_EQ(dynamic_cast<CXmlLocalFileManager*>(manager.get()) != nullptr, !c.url) << c.name;
+  }
+}
+
+TEST(InputName, PasswordsAreNotShown) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"ftp://anna:s3cret@host/feeds/a.xml", "ftp://anna:***@host/feeds/a.xml"},
+      {"http://anna:p@ss@host:8080/a.xml?x=1", "http://anna:***@host:8080/a.xml?x=1"},
+      {"http://anna@host/a.xml", "http://anna@host/a.xml"},
+      {"http://host/a@b:c.xml", "http://host/a@b:c.xml"},
+      {"http://host/?u=a:b@c", "http://host/?u=a:b@c"},
+      {"user:pw@local.xml", "user:pw@local.xml"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(displayInputName(c.name), c.shown) << c.name;
+}
+
+TEST(LocalFileManager, ReadsInChunksAndReportsTheEnd) {
+  char path[] = "/tmp/quarvel-local-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string content(1024, 'x');
+  ASSERT_EQ(write(fd, content.data(), content.size()), 1024);
+  close(fd);
+  CXmlLocalFileManager manager;
+  int count = -1;
+  EXPECT_EQ(manager.Read(nullptr, 16, count), 0);  // nothing open yet
+  EXPECT_EQ(getResourceError(), 4001);
+  ASSERT_EQ(manager.Open(path), 1);
+  EXPECT_EQ(manager.getExpectedSize(), 1024);
+  char buffer[1024];
+  EXPECT_EQ(manager.Read(buffer, 1024, count), 1);
+  EXPECT_EQ(count, 1024);
+  EXPECT_EQ(manager.Read(buffer, 1024, count), 1);
+  EXPECT_EQ(count, 0);
+  unlink(path);
+}
+
+}  // namespace
