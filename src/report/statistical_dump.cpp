@@ -5,6 +5,7 @@
 
 #include "analyser/app_logic.h"
 #include "app/log.h"
+#include "input/input_name.h"
 #include "report/report_listings.h"
 #include "report/text_format.h"
 
@@ -49,7 +50,7 @@ int CAppLogic::writeStatisticalDump() {
   const int32_t attributes = getNbTotalAttributes();
 
   emit("\n\n\n");
-  emit("-------- Statistical dump for (%s)--------\n\n", getInputName());
+  emit("-------- Statistical dump for (%s)--------\n\n", displayInputName(getInputName()).c_str());
   emit("Stream size : %ld bytes %s\n", size, isFullStream() != 0 ? "(full)" : "(portion only)");
   if (size <= 0) {
     emit("\n\n");
