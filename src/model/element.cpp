@@ -1,6 +1,7 @@
 #include "model/element.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -35,12 +36,38 @@ CElement::~CElement() {
 
 int32_t CElement::indexOfAttribute(const char* name) const {
   if (name == nullptr || name[0] == '\0') return -1;
+  if (m_pAttributeIndex) {
+    auto found = m_pAttributeIndex->find(std::string_view(name));
+    return found != m_pAttributeIndex->end() ? found->second : -1;
+  }
   for (int32_t i = 0; i < m_attributes.size; ++i) {
     const CAttribute* attribute = m_attributes.data[i];
     if (attribute != nullptr && attribute->getName() != nullptr && std::strcmp(attribute->getName(), name) == 0)
       return i;
   }
   return -1;
+}
+
+void CElement::indexAttribute(int32_t i) {
+  if (m_attributes.size <= kLinearAttributeSearch) return;
+  try {
+    if (!m_pAttributeIndex) {
+      auto index = std::make_unique<std::unordered_map<std::string_view, int32_t>>();
+      index->reserve(static_cast<size_t>(m_attributes.size) * 2);
+      for (int32_t k = 0; k < m_attributes.size; ++k) {
+        const CAttribute* attribute = m_attributes.data[k];
+        if (attribute != nullptr && attribute->getName() != nullptr)
+          index->emplace(std::string_view(attribute->getName()), k);  // keeps the first of a name
+      }
+      m_pAttributeIndex = std::move(index);
+      return;
+    }
+    const CAttribute* attribute = m_attributes.data[i];
+    if (attribute != nullptr && attribute->getName() != nullptr)
+      m_pAttributeIndex->emplace(std::string_view(attribute->getName()), i);
+  } catch (const std::bad_alloc&) {
+    m_pAttributeIndex.reset();  // back to the linear search until the next append
+  }
 }
 
 CAttribute* CElement::findAttribute(const char* name) const {
@@ -56,9 +83,10 @@ int CElement::isAttributeAt(const char* name, int32_t position) const {
 namespace {
 void mergeValue(CAttribute* attribute, const char* value, int hasValueDefault) {
   if (value != nullptr && value[0] != '\0') {
-    COwnedString* copy = new COwnedString(value);
-    attribute->checkRepeatedValue(copy);
-    attribute->getValues().append(copy);
+    auto copy = std::make_unique<COwnedString>(value);
+    attribute->checkRepeatedValue(copy.get());
+    attribute->getValues().append(copy.get());
+    copy.release();  // the attribute's values own it now
     attribute->setHasValue(1);
   } else {
     attribute->setHasValue(hasValueDefault);
@@ -84,7 +112,13 @@ int CElement::addAttribute(const char* name, const char* value, const char* disp
   attribute->setTag(tag);
   attribute->setValueKind(valueKind);
   attribute->setCount(initialCount);
-  m_attributes.append(attribute);
+  try {
+    m_attributes.append(attribute);
+  } catch (const std::bad_alloc&) {
+    delete attribute;
+    throw;
+  }
+  indexAttribute(m_attributes.size - 1);
   mergeValue(attribute, value, hasValueDefault);
   attribute->setParent(this);
   return 1;

@@ -3,6 +3,10 @@
 // (keyed by name, enumerated in the slot order of the children table).
 #pragma once
 
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
 #include "model/attribute.h"
 #include "model/node.h"
 #include "model/string_hash_table.h"
@@ -47,9 +51,20 @@ class CElement : public CNode {
 
  private:
   int32_t indexOfAttribute(const char* name) const;
+  // Keeps the attribute index in step with an append at position i.
+  void indexAttribute(int32_t i);
+
+  // Attributes are few per element and searched linearly; past this many an
+  // element also keeps a name -> position index, so that a tag with a huge
+  // number of attributes costs linear time, not quadratic.
+  static constexpr int32_t kLinearAttributeSearch = 8;
 
   StringHashTable<CElement*> m_children;
   StringHashIter<CElement*> m_childCursor;
   CGrowArray<CAttribute*> m_attributes;
   CElement* m_pParent = nullptr;
+  // Keys view the attributes' own names, which never change once set. Null
+  // while the element has few attributes, or after the index could not be
+  // allocated (the linear search is then used: the array stays the truth).
+  std::unique_ptr<std::unordered_map<std::string_view, int32_t>> m_pAttributeIndex;
 };

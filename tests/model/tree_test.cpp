@@ -59,6 +59,35 @@ TEST(Tree, AttributesKeepFirstSeenOrderAndPositions) {
   EXPECT_EQ(texts(p.getAttributes().data[1]->getValues()), (std::vector<std::string>{"2", "3"}));
 }
 
+// Past a handful of attributes an element searches them through an index;
+// every answer must stay what the linear search gives, at every size.
+TEST(Tree, ManyAttributesAnswerAsFewDo) {
+  for (int32_t count : {1, 8, 9, 10, 300}) {
+    CElement p(nullptr, nullptr, "p");
+    for (int32_t i = 0; i < count; ++i)
+      p.addAttribute(("n" + std::to_string(i)).c_str(), "v", nullptr, 0, 1, 0, 0);
+    // Merging again, in reverse order, adds nothing and counts every one twice.
+    for (int32_t i = count - 1; i >= 0; --i)
+      p.addAttribute(("n" + std::to_string(i)).c_str(), "w", nullptr, 0, 1, 0, 0);
+    ASSERT_EQ(p.getAttributeCount(), count) << count;
+    for (int32_t i = 0; i < count; ++i) {
+      const std::string name = "n" + std::to_string(i);
+      CAttribute* attribute = p.getAttributes().data[i];
+      EXPECT_STREQ(attribute->getName(), name.c_str());
+      EXPECT_EQ(attribute->getCount(), 2);
+      EXPECT_EQ(p.findAttribute(name.c_str()), attribute);
+      EXPECT_EQ(p.isAttributeAt(name.c_str(), i), 1);
+      EXPECT_EQ(p.isAttributeAt(name.c_str(), i + 1), 0);
+    }
+    EXPECT_EQ(p.findAttribute("missing"), nullptr);
+    EXPECT_EQ(p.findAttribute(""), nullptr);
+    EXPECT_EQ(p.findAttribute(nullptr), nullptr);
+    EXPECT_EQ(p.isAttributeAt("missing", 0), 1);
+    EXPECT_EQ(p.isAttributeAt("", 3), 1);
+    EXPECT_EQ(p.isAttributeAt(nullptr, 3), 1);
+  }
+}
+
 TEST(Tree, EmptyAttributeValuesCountButHoldNoValue) {
   CElement p(nullptr, nullptr, "p");
   p.addAttribute("a", "", nullptr, 0, 1, 0, 0);
