@@ -1,9 +1,9 @@
 #include "stats/naming.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "analyser/app_logic.h"
+#include "stats/histogram.h"
 #include "model/tree_walk.h"
 
 namespace {
@@ -70,27 +70,10 @@ int32_t CAppLogic::getNamingMax() const {
   return counts.highWater > 0 ? counts.highWater - 1 : 0;
 }
 
-double CAppLogic::getNamingMean() const {
-  const CGrowArray<int32_t>& counts = m_naming.m_nameCountHistogram;
-  double weighted = 0.0;
-  double total = 0.0;
-  for (int32_t length = 0; length < counts.highWater; ++length) {
-    weighted += static_cast<double>(length) * counts.getAt(length);
-    total += counts.getAt(length);
-  }
-  return total == 0.0 ? 0.0 : weighted / total;
-}
+double CAppLogic::getNamingMean() const { return histogramMean(m_naming.m_nameCountHistogram, false); }
 
 double CAppLogic::getNamingStdDev() const {
-  const CGrowArray<int32_t>& counts = m_naming.m_nameCountHistogram;
-  double mean = getNamingMean();
-  double deviation = 0.0;
-  double total = 0.0;
-  for (int32_t length = 0; length < counts.highWater; ++length) {
-    deviation += std::fabs(length - mean) * counts.getAt(length);
-    total += counts.getAt(length);
-  }
-  return total == 0.0 ? 0.0 : deviation / total;
+  return histogramMeanDeviation(m_naming.m_nameCountHistogram, getNamingMean());
 }
 
 int32_t CAppLogic::getNamingCount(int32_t length) const {

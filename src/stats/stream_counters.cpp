@@ -1,7 +1,6 @@
-#include <cmath>
-
 #include "analyser/app_logic.h"
 #include "model/tree_walk.h"
+#include "stats/histogram.h"
 
 void CAppLogic::resetCounters() {
   StreamCounters& s = m_stream;
@@ -32,28 +31,9 @@ void CAppLogic::addDepth(int32_t delta) {
   m_stream.m_nDepth += delta;
 }
 
-double CAppLogic::getDepthMean() const {
-  const CGrowArray<int32_t>& histogram = m_stream.m_depthHistogram;
-  double weighted = 0.0;
-  double total = 0.0;
-  for (int32_t d = 0; d < histogram.highWater; ++d) {
-    weighted += static_cast<int32_t>(static_cast<uint32_t>(d) * static_cast<uint32_t>(histogram.data[d]));
-    total += histogram.data[d];
-  }
-  return total == 0.0 ? 0.0 : weighted / total;
-}
+double CAppLogic::getDepthMean() const { return histogramMean(m_stream.m_depthHistogram, true); }
 
-double CAppLogic::getDepthStdDev() const {
-  const CGrowArray<int32_t>& histogram = m_stream.m_depthHistogram;
-  double mean = getDepthMean();
-  double deviation = 0.0;
-  double total = 0.0;
-  for (int32_t d = 0; d < histogram.highWater; ++d) {
-    deviation += std::fabs(d - mean) * histogram.data[d];
-    total += histogram.data[d];
-  }
-  return total == 0.0 ? 0.0 : deviation / total;
-}
+double CAppLogic::getDepthStdDev() const { return histogramMeanDeviation(m_stream.m_depthHistogram, getDepthMean()); }
 
 int32_t CAppLogic::getDepthCount(int32_t level) const {
   const CGrowArray<int32_t>& histogram = m_stream.m_depthHistogram;
