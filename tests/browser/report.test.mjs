@@ -136,16 +136,13 @@ let browser;
 
 const inputs = new Map();
 
-before(() => {
+before(async () => {
   fs.rmSync(runDir, { recursive: true, force: true });
   fs.rmSync(shotDir, { recursive: true, force: true });
   fs.mkdirSync(runDir, { recursive: true });
   fs.mkdirSync(shotDir, { recursive: true });
   for (const c of CASES) inputs.set(c.name, analyse(c));
   writeKnownDataPage();
-});
-
-before(async () => {
   browser = await chromium.launch({
     executablePath,
     headless: true,

@@ -10,6 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 quarvel=${1:?usage: run-browser-tests.sh QUARVEL_BINARY BUILD_DIR}
 build=${2:?usage: run-browser-tests.sh QUARVEL_BINARY BUILD_DIR}
 skip=77
+[[ -x $quarvel ]] || { echo "no quarvel binary at $quarvel" >&2; exit 1; }
+quarvel=$(cd "$(dirname "$quarvel")" && pwd)/$(basename "$quarvel")
+mkdir -p "$build" && build=$(cd "$build" && pwd)
 
 for tool in node npm; do
   if ! command -v "$tool" >/dev/null 2>&1; then
