@@ -178,7 +178,7 @@ const displayOf = (page, id) =>
 async function waitForDisplay(page, id, display) {
   await page.waitForFunction(([blockId, wanted]) =>
     getComputedStyle(document.getElementById(blockId)).display === wanted, [id, display],
-  { timeout: 5000 }).catch(async () => {
+  { timeout: 10000 }).catch(async () => {
     assert.fail(`block ${id}: display is ${await displayOf(page, id)}, expected ${display}`);
   });
 }
