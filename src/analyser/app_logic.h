@@ -185,6 +185,7 @@ class CAppLogic {
   void addMultiPartValue(int32_t n) { m_content.m_nMultiPartValues += n; }
   // Counts one more repeat of the value's text over all nodes.
   void countRepeatedValue(const COwnedString* value);
+  void countRepeatedValue(const char* text);
   void computeRepeatRatios(CElement* element);
   double getContentMean() const;
   void collectEmptyNodes(CElement* element, int elements, CNodeList& list) const;

@@ -19,6 +19,18 @@ namespace {
 // (control characters, the space, and every byte from 0x80 up).
 inline bool isBlank(char c) { return static_cast<signed char>(c) <= 0x20; }
 
+// The narrowed text of a flush that holds bytes above 0x7F.
+char g_szNarrowedText[kPendingCapacity + 1];
+
+// 1 when every byte is from 0x01 to 0x7F: narrowing leaves such a text as
+// it is, so it needs no conversion.
+bool isPlainAscii(const char* text, size_t length) {
+  bool outside = false;
+  for (size_t i = 0; i < length; ++i)
+    outside |= static_cast<unsigned char>(static_cast<unsigned char>(text[i]) - 1u) >= 0x7Fu;
+  return !outside;
+}
+
 CAppLogic* ownerOf(void* current) {
   return current != nullptr ? static_cast<CElement*>(current)->getOwner() : nullptr;
 }
@@ -53,20 +65,22 @@ void cbk_contentElement() {
     logic->setContentMax(std::max(logic->getContentMax(), n));
     logic->addContentValue(n);
   }
-  COwnedString* value = nullptr;
+  g_szPendingText[n] = '\0';
+  const char* text = g_szPendingText;
+  size_t length = static_cast<size_t>(n);
+  if (!isPlainAscii(g_szPendingText, length)) {
+    narrowUtf8(g_szPendingText, g_szNarrowedText);
+    text = g_szNarrowedText;
+    length = std::strlen(g_szNarrowedText);
+  }
   try {
-    g_szPendingText[n] = '\0';
-    std::string narrowed(static_cast<size_t>(n) + 1, '\0');
-    narrowUtf8(g_szPendingText, narrowed.data());
-    value = new COwnedString(narrowed.c_str());
+    element->addValue(text, length);
   } catch (const std::bad_alloc&) {
     g_nLastError = 4000;
     logError(0, "CAppLogic::cbk_contentElement", "Out of memory");
     return;
   }
-  element->checkRepeatedValue(value);
-  element->getValues().append(value);
-  if (logic != nullptr && element->getValues().size != element->getCount()) logic->addMultiPartValue(1);
+  if (logic != nullptr && element->getValueCount() != element->getCount()) logic->addMultiPartValue(1);
   clearPendingContent();
 }
 

@@ -83,10 +83,7 @@ int CElement::isAttributeAt(const char* name, int32_t position) const {
 namespace {
 void mergeValue(CAttribute* attribute, const char* value, int hasValueDefault) {
   if (value != nullptr && value[0] != '\0') {
-    auto copy = std::make_unique<COwnedString>(value);
-    attribute->checkRepeatedValue(copy.get());
-    attribute->getValues().append(copy.get());
-    copy.release();  // the attribute's values own it now
+    attribute->addValue(value, std::strlen(value));
     attribute->setHasValue(1);
   } else {
     attribute->setHasValue(hasValueDefault);

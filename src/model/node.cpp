@@ -3,13 +3,8 @@
 #include <algorithm>
 
 #include "analyser/app_logic.h"
-#include "model/string_list.h"
+#include "model/value_classification.h"
 #include "model/value_kind.h"
-
-namespace {
-constexpr int32_t kRepeatWindow = 40;
-
-}  // namespace
 
 CNode::~CNode() { clearOwnValues(); }
 
@@ -22,49 +17,34 @@ const char* CNode::getValueKindName() const { return valueKindName(m_valueKind);
 
 int CNode::containsName(const CNode*) { return 0; }
 
-void CNode::clearOwnValues() {
-  destroyStringList(m_values);
-  destroyStringList(m_repeatedValues);
-}
+void CNode::clearOwnValues() { m_values.clear(); }
 
 void CNode::clearValues() { clearOwnValues(); }
 
 void CNode::resetCount() { setCount(0); }
 
+void CNode::countRepeat(const char* text) {
+  ++m_repeatCount;
+  if (m_pOwner != nullptr) m_pOwner->countRepeatedValue(text);
+}
+
 int CNode::checkRepeatedValue(const COwnedString* value) {
-  int32_t n = m_values.size;
-  if (n == 0 || value == nullptr) return 0;
+  if (value == nullptr) return 0;
   const std::string& text = value->str();
-  int32_t oldest = std::max<int32_t>(0, n - kRepeatWindow);
-  for (int32_t i = n - 1; i >= oldest; --i) {
-    const COwnedString* earlier = m_values.data[i];
-    if (earlier == nullptr || earlier->str() != text) continue;
-    ++m_repeatCount;
-    m_repeatedValues.append(new COwnedString(text.c_str()));
-    if (m_pOwner != nullptr) m_pOwner->countRepeatedValue(value);
-    return 1;
-  }
-  return 0;
+  if (!m_values.isRecent(text.data(), text.size(), CNodeValues::hashText(text.data(), text.size()))) return 0;
+  countRepeat(text.c_str());
+  return 1;
+}
+
+void CNode::addValue(const char* text, size_t length) {
+  uint32_t hash = CNodeValues::hashText(text, length);
+  bool repeated = m_values.isRecent(text, length, hash);
+  // Recorded first: when that runs out of memory, nothing was counted.
+  m_values.append(text, length, hash, valueKindOf(text, length));
+  if (repeated) countRepeat(text);
 }
 
 double CNode::getRepeatRatio() const {
-  if (m_values.size == 0) return 0.0;
-  return static_cast<double>(m_repeatCount) / m_values.size;
-}
-
-const COwnedString* CNode::getMostRepeatedValue() const {
-  int32_t best = -1;
-  const COwnedString* result = nullptr;
-  for (const COwnedString* repeated : m_repeatedValues) {
-    int32_t c = 0;
-    if (repeated != nullptr) {
-      for (const COwnedString* value : m_values)
-        if (value != nullptr && value->str() == repeated->str()) ++c;
-    }
-    if (c > best) {
-      best = c;
-      result = repeated;
-    }
-  }
-  return result;
+  if (m_values.count() == 0) return 0.0;
+  return static_cast<double>(m_repeatCount) / m_values.count();
 }

@@ -1,12 +1,15 @@
 // A node of the merged structure tree: one element path or one attribute
-// name on it, with its occurrence count and every text it carried.
+// name on it, with its occurrence count and what the statistics need of the
+// texts it carried (their number, their kinds, the newest of them).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/grow_array.h"
+#include "model/node_values.h"
 #include "model/owned_string.h"
 
 class CAppLogic;
@@ -51,23 +54,27 @@ class CNode {
   // node's name; always 0 for an attribute.
   virtual int containsName(const CNode* node);
 
-  // The node's values in arrival order; the node owns them. Callers append.
-  CGrowArray<COwnedString*>& getValues() { return m_values; }
-  const CGrowArray<COwnedString*>& getValues() const { return m_values; }
+  // Receives one more value (a single-byte text of `length` bytes, followed
+  // by a 0 byte): the repeat test against the 40 newest values, and the value
+  // is recorded. Empty values are the caller's to skip.
+  void addValue(const char* text, size_t length);
+  // Number of values received.
+  int32_t getValueCount() const { return m_values.count(); }
+  // The kind code of value `index` in arrival order.
+  int getValueKindAt(int32_t index) const { return m_values.kindAt(index); }
+  // The newest values (up to 40), oldest first.
+  std::vector<std::string> getRecentValues() const { return m_values.recentTexts(); }
 
-  // Frees every value and repeated value (an element: of its whole subtree).
+  // Forgets every value (an element: of its whole subtree).
   virtual void clearValues();
 
-  // Compares value with the 40 newest values (newest first). On a match:
-  // counts a repeat, keeps a copy, tells the owner, and returns 1. Call it
-  // before appending value, so that it is never compared with itself.
+  // Compares value with the 40 newest values. On a match: counts a repeat,
+  // tells the owner, and returns 1. The value is not recorded (addValue
+  // does both).
   int checkRepeatedValue(const COwnedString* value);
   // Repeats / values; 0 without values.
   double getRepeatRatio() const;
-  // The most frequent repeated value (first among equals), or null.
-  const COwnedString* getMostRepeatedValue() const;
   int32_t getRepeatCount() const { return m_repeatCount; }
-  const CGrowArray<COwnedString*>& getRepeatedValues() const { return m_repeatedValues; }
 
   // Count back to 0 (an element: its whole subtree).
   virtual void resetCount();
@@ -83,7 +90,7 @@ class CNode {
 
  protected:
   explicit CNode(int type) : m_type(type) {}
-  // Frees this node's own values and repeated values.
+  // Forgets this node's own values.
   void clearOwnValues();
 
   int m_type = 0;
@@ -95,10 +102,11 @@ class CNode {
   int m_hasValue = 0;
   int m_marked = 0;
   int32_t m_repeatCount = 0;
-  CGrowArray<COwnedString*> m_values;
-  CGrowArray<COwnedString*> m_repeatedValues;
+  CNodeValues m_values;
   CAppLogic* m_pOwner = nullptr;
 
  private:
   static void assignName(std::optional<std::string>& target, const char* name);
+  // One more repeat, counted here and by the owner.
+  void countRepeat(const char* text);
 };

@@ -44,9 +44,8 @@ int bucketOf(int kind) {
 
 class CTally {
  public:
-  void add(const COwnedString* value) {
-    if (value == nullptr) return;
-    int bucket = bucketOf(valueKindOf(value->str().c_str()));
+  void add(int kind) {
+    int bucket = bucketOf(kind);
     if (bucket >= 0) ++m_counts[bucket];
   }
   // The bucket with the highest counter, the first on a tie; 0 when empty.
@@ -103,6 +102,59 @@ int isWebAddress(const char* text) {
 
 int hasAtSign(const char* text) { return text != nullptr && std::strchr(text, '@') != nullptr ? 1 : 0; }
 
+namespace {
+// Byte classes for the one-pass kind: a bit is set when the byte belongs to
+// the set that the test of the same name accepts.
+enum : uint8_t {
+  kNumberChar = 1,    // isNumberChars
+  kIntegerChar = 2,   // isIntegerChars
+  kDigitOrSlash = 4,  // isDigitsOrSep with '/'
+  kDigitOrColon = 8,  // isDigitsOrSep with ':'
+  kCurrencyByte = 16,
+  kAtSign = 32,
+};
+
+struct ByteClasses {
+  uint8_t bits[256] = {};
+  constexpr ByteClasses() {
+    for (int c = '0'; c <= '9'; ++c) bits[c] = kNumberChar | kIntegerChar | kDigitOrSlash | kDigitOrColon;
+    for (unsigned char c : {'.', 'e'}) bits[c] = kNumberChar;
+    for (unsigned char c : {'-', '+'}) bits[c] = kNumberChar | kIntegerChar;
+    bits['/'] = kDigitOrSlash;
+    bits[':'] = kDigitOrColon;
+    bits[0x24] = kCurrencyByte;
+    bits[0xA3] = kCurrencyByte;
+    bits[0x80] = kCurrencyByte;
+    bits['@'] = kAtSign;
+  }
+};
+constexpr ByteClasses kByteClasses;
+}  // namespace
+
+int valueKindOf(const char* text, size_t length) {
+  if (text == nullptr) return kValueNone;
+  const void* end = std::memchr(text, '\0', length);
+  if (end != nullptr) length = static_cast<size_t>(static_cast<const char*>(end) - text);
+  if (length == 0) return kValueNone;
+  uint8_t all = 0xFF;
+  uint8_t any = 0;
+  int32_t slashes = 0, colons = 0;
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    uint8_t bits = kByteClasses.bits[c];
+    all &= bits;
+    any |= bits;
+    slashes += c == '/';
+    colons += c == ':';
+  }
+  if (all & kNumberChar) return (all & kIntegerChar) ? kValueNumber : kValueFloat;
+  if ((slashes >= 2 && (all & kDigitOrSlash)) || (colons >= 2 && (all & kDigitOrColon))) return kValueDate;
+  if (any & kCurrencyByte) return kValueCurrency;
+  if (length >= 7 && isWebAddress(text)) return kValueUrl;
+  if (any & kAtSign) return kValueEmail;
+  return kValueNone;
+}
+
 int valueKindOf(const char* text) {
   if (isEmpty(text)) return kValueNone;
   if (isNumberChars(text)) return isIntegerChars(text) ? kValueNumber : kValueFloat;
@@ -126,28 +178,26 @@ int32_t sampleIndex(int32_t r, int32_t n) {
 }
 
 int CNode::classifyFirstValues() const {
-  int32_t n = m_values.size;
+  int32_t n = m_values.count();
   if (n == 0) return kValueNone;
   CTally tally;
-  for (int32_t i = 0; i < std::min<int32_t>(n, 20); ++i) tally.add(m_values.data[i]);
+  for (int32_t i = 0; i < std::min<int32_t>(n, 20); ++i) tally.add(m_values.kindAt(i));
   return tally.winner();
 }
 
 int CNode::classifyLastValues() const {
-  int32_t n = m_values.size;
+  int32_t n = m_values.count();
   if (n == 0) return kValueNone;
   CTally tally;
-  for (int32_t i = n - 1; i >= std::max<int32_t>(0, n - 19); --i) tally.add(m_values.data[i]);
+  for (int32_t i = n - 1; i >= std::max<int32_t>(0, n - 19); --i) tally.add(m_values.kindAt(i));
   return tally.winner();
 }
 
 int CNode::classifySampledValues() const {
-  int32_t n = m_values.size;
+  int32_t n = m_values.count();
   if (n == 0) return kValueNone;
   CTally tally;
-  for (int draw = 0; draw < 20; ++draw) {
-    tally.add(m_values.data[sampleIndex(nextRandom(), n)]);
-  }
+  for (int draw = 0; draw < 20; ++draw) tally.add(m_values.kindAt(sampleIndex(nextRandom(), n)));
   return tally.winner();
 }
 

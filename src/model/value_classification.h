@@ -2,6 +2,7 @@
 // pseudo-random generator of the sampled classification.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Each test takes a terminated single-byte text (null counts as empty) and
@@ -16,6 +17,9 @@ int hasAtSign(const char* text);
 
 // The kind a single value votes for (0 when it falls into no bucket).
 int valueKindOf(const char* text);
+// The same for a text of `length` bytes, in one pass over it; the text
+// ends at its first 0 byte, as the terminated tests read it.
+int valueKindOf(const char* text, size_t length);
 
 // The value index that the draw r (0 to 32767) picks among n values:
 // r x n / 32767 in wide integers, the index n (r = 32767) becoming 0.

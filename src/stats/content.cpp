@@ -20,8 +20,11 @@ void CAppLogic::resetContentStats() {
 }
 
 void CAppLogic::countRepeatedValue(const COwnedString* value) {
-  if (value == nullptr) return;
-  const char* text = value->str().c_str();
+  if (value != nullptr) countRepeatedValue(value->str().c_str());
+}
+
+void CAppLogic::countRepeatedValue(const char* text) {
+  if (text == nullptr) return;
   StringHashTable<int32_t>& counts = m_content.m_repeatedValueCounts;
   StringHashEntry<int32_t>* entry = counts.lookup(text, -1);
   if (entry == nullptr) entry = counts.lookup(text, -1);
@@ -46,11 +49,11 @@ double CAppLogic::getContentMean() const {
 void CAppLogic::collectEmptyNodes(CElement* element, int elements, CNodeList& list) const {
   forEachElement(element, [&](CElement* node, int32_t) {
     if (elements != 0) {
-      if (node->getChildCount() == 0 && node->getValues().size == 0) list.append(node);
+      if (node->getChildCount() == 0 && node->getValueCount() == 0) list.append(node);
       return;
     }
     for (CAttribute* attribute : node->getAttributes())
-      if (attribute != nullptr && attribute->getValues().size == 0) list.append(attribute);
+      if (attribute != nullptr && attribute->getValueCount() == 0) list.append(attribute);
   });
 }
 

@@ -10,11 +10,7 @@ using testing_support::analyseDocument;
 
 namespace {
 
-std::vector<std::string> texts(const CNode* node) {
-  std::vector<std::string> out;
-  for (const COwnedString* v : node->getValues()) out.push_back(v ? v->str() : "<none>");
-  return out;
-}
+std::vector<std::string> texts(const CNode* node) { return node->getRecentValues(); }
 
 CElement* path(CAppLogic& logic, std::initializer_list<const char*> names) {
   CElement* at = logic.getRoot();
@@ -62,6 +58,8 @@ TEST(Handlers, TextPiecesIndentationAndCData) {
       {"<a>\n  <b/>\n</a>", {}, 4, 0},
       {"<a>\xC3\xA9</a>", {}, 2, 0},           // bytes above 0x7F count as blank
       {"<a>\xC3\xA9t\xC3\xA9</a>", {"\xE9t\xE9"}, 2, 0},  // leading blanks counted, kept in the value
+      {"<a>x\xC2\x80y</a>", {"x\x80y"}, 0, 0},             // U+0080 narrows to the byte 0x80
+      {"<a>\xE2\x82\xAC" "5</a>", {" 5"}, 3, 0},            // beyond Latin-1: a space
       {"<a><![CDATA[0123456789]]></a>", {"0123456789"}, 0, 10},
       {"<a><![CDATA[   ]]></a>", {}, 3, 0},
       {"<a>one\ntwo</a>", {"onetwo"}, 1, 0},  // the line end is a blank piece of its own
@@ -97,8 +95,8 @@ TEST(Handlers, CountsCommentsInstructionsAndNamespaces) {
 TEST(Handlers, LongTextKeepsItsFirst16384Bytes) {
   CAppLogic logic;
   ASSERT_EQ(analyseDocument(logic, "<a>" + std::string(20000, 'x') + "</a>"), 1);
-  ASSERT_EQ(path(logic, {"a"})->getValues().size, 1);
-  EXPECT_EQ(path(logic, {"a"})->getValues().data[0]->length(), 16384u);
+  ASSERT_EQ(path(logic, {"a"})->getValueCount(), 1);
+  EXPECT_EQ(path(logic, {"a"})->getRecentValues().at(0).size(), 16384u);
   EXPECT_EQ(logic.getContentMax(), 16384);
 }
 

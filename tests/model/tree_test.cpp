@@ -8,11 +8,7 @@
 
 namespace {
 
-std::vector<std::string> texts(const CGrowArray<COwnedString*>& values) {
-  std::vector<std::string> out;
-  for (const COwnedString* v : values) out.push_back(v ? v->str() : "<empty>");
-  return out;
-}
+std::vector<std::string> texts(const CNode* node) { return node->getRecentValues(); }
 
 TEST(Tree, RootNameAndNaming) {
   CElement root(nullptr, nullptr, "");
@@ -56,7 +52,7 @@ TEST(Tree, AttributesKeepFirstSeenOrderAndPositions) {
   ASSERT_EQ(p.getAttributeCount(), 2);
   EXPECT_STREQ(p.getAttributes().data[0]->getName(), "a");
   EXPECT_EQ(p.getAttributes().data[0]->getCount(), 2);
-  EXPECT_EQ(texts(p.getAttributes().data[1]->getValues()), (std::vector<std::string>{"2", "3"}));
+  EXPECT_EQ(texts(p.getAttributes().data[1]), (std::vector<std::string>{"2", "3"}));
 }
 
 // Past a handful of attributes an element searches them through an index;
@@ -93,40 +89,62 @@ TEST(Tree, EmptyAttributeValuesCountButHoldNoValue) {
   p.addAttribute("a", "", nullptr, 0, 1, 0, 0);
   CAttribute* a = p.findAttribute("a");
   EXPECT_EQ(a->getCount(), 1);
-  EXPECT_EQ(a->getValues().size, 0);
+  EXPECT_EQ(a->getValueCount(), 0);
   EXPECT_EQ(a->getHasValue(), 0);
   p.addAttribute("a", "x", nullptr, 0, 1, 0, 0);
   p.addAttribute("a", "", nullptr, 0, 1, 0, 0);
   EXPECT_EQ(a->getCount(), 3);
-  EXPECT_EQ(texts(a->getValues()), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(a->getValueCount(), 1);
+  EXPECT_EQ(texts(a), (std::vector<std::string>{"x"}));
   EXPECT_EQ(a->getHasValue(), 1);
   EXPECT_EQ(a->getParent(), &p);
 }
 
-void addValue(CNode& node, const std::string& text) {
-  auto* v = new COwnedString(text.c_str());
-  node.checkRepeatedValue(v);
-  node.getValues().append(v);
-}
+void addValue(CNode& node, const std::string& text) { node.addValue(text.c_str(), text.size()); }
 
 TEST(Tree, RepeatsLookBackFortyValues) {
   CElement e(nullptr, nullptr, "e");
   EXPECT_DOUBLE_EQ(e.getRepeatRatio(), 0.0);
   for (const char* v : {"x", "y", "x"}) addValue(e, v);
   EXPECT_EQ(e.getRepeatCount(), 1);
-  EXPECT_EQ(texts(e.getRepeatedValues()), (std::vector<std::string>{"x"}));
-
-  CElement window(nullptr, nullptr, "w");
-  addValue(window, "old");
-  for (int i = 0; i < 40; ++i) addValue(window, "v" + std::to_string(i));
-  addValue(window, "old");  // equal only to the 41st newest value
-  EXPECT_EQ(window.getRepeatCount(), 0);
+  EXPECT_EQ(e.getValueCount(), 3);
 
   CElement same(nullptr, nullptr, "s");
   for (int i = 0; i < 3; ++i) addValue(same, "x");
   EXPECT_DOUBLE_EQ(same.getRepeatRatio(), 2.0 / 3.0);
-  ASSERT_NE(same.getMostRepeatedValue(), nullptr);
-  EXPECT_EQ(same.getMostRepeatedValue()->str(), "x");
+
+  // Texts that differ only past a common prefix, or only in length, are not
+  // equal; checkRepeatedValue alone counts but records nothing.
+  CElement near(nullptr, nullptr, "n");
+  for (const char* v : {"ab", "abc", "abd", "a"}) addValue(near, v);
+  EXPECT_EQ(near.getRepeatCount(), 0);
+  COwnedString abc("abc");
+  EXPECT_EQ(near.checkRepeatedValue(&abc), 1);
+  EXPECT_EQ(near.getRepeatCount(), 1);
+  EXPECT_EQ(near.getValueCount(), 4);
+}
+
+// The window, also once the newest values have wrapped around the ring many
+// times: a value equal to the 40th newest repeats, one equal only to the
+// 41st newest does not.
+TEST(Tree, RepeatWindowHoldsTheFortyNewest) {
+  for (int before : {0, 1, 39, 40, 41, 123}) {
+    CElement node(nullptr, nullptr, "w");
+    for (int i = 0; i < before; ++i) addValue(node, "filler" + std::to_string(i));
+    for (int i = 0; i < 41; ++i) addValue(node, "v" + std::to_string(i));
+    // v0 is now the 41st newest, v1 the 40th.
+    addValue(node, "v0");
+    EXPECT_EQ(node.getRepeatCount(), 0) << before;
+    addValue(node, "v2");  // v2 was the 40th newest before this value came
+    EXPECT_EQ(node.getRepeatCount(), 1) << before;
+    std::vector<std::string> recent = node.getRecentValues();
+    ASSERT_EQ(recent.size(), 40u) << before;
+    EXPECT_EQ(recent.front(), "v3") << before;
+    EXPECT_EQ(recent[37], "v40") << before;
+    EXPECT_EQ(recent[38], "v0") << before;
+    EXPECT_EQ(recent.back(), "v2") << before;
+    EXPECT_EQ(node.getValueCount(), before + 43);
+  }
 }
 
 TEST(Tree, CountNodesContainsNameAndDeepTrees) {

@@ -11,7 +11,7 @@
 namespace {
 
 void addValues(CNode& node, const std::vector<std::string>& values) {
-  for (const std::string& value : values) node.getValues().append(new COwnedString(value.c_str()));
+  for (const std::string& value : values) node.addValue(value.c_str(), value.size());
 }
 
 std::vector<std::string> repeated(const std::string& value, int times) {
@@ -51,8 +51,45 @@ TEST(ValueKinds, BucketOfOneValue) {
       {"word", kValueNone},
       {"", kValueNone},
   };
-  for (const Row& row : rows) EXPECT_EQ(valueKindOf(row.value.c_str()), row.kind) << row.value;
+  for (const Row& row : rows) {
+    EXPECT_EQ(valueKindOf(row.value.c_str()), row.kind) << row.value;
+    EXPECT_EQ(valueKindOf(row.value.c_str(), row.value.size()), row.kind) << row.value;
+  }
   EXPECT_EQ(valueKindOf(nullptr), kValueNone);
+  EXPECT_EQ(valueKindOf(nullptr, 3), kValueNone);
+  EXPECT_EQ(valueKindOf("12\0x", 4), kValueNumber);  // the text ends at its 0 byte
+}
+
+// The one-pass kind must agree with the tests taken one by one, in their
+// order, on texts made of the bytes those tests look at.
+TEST(ValueKinds, OnePassAgreesWithTheTests) {
+  const char alphabet[] = {'0', '7', '.', 'e', 'E', '-', '+', '/', ':', '$', '\xA3', '\x80', '@',
+                           'h', 't', 'p', 'H', 'T', 'P', 'x', ' ', '\xB2'};
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % bound;
+  };
+  for (int round = 0; round < 200000; ++round) {
+    std::string text;
+    if (next(4) == 0) text = next(2) ? "http://" : "HtTp:/";
+    for (uint32_t n = next(9); n > 0; --n) text += alphabet[next(sizeof alphabet)];
+    const char* t = text.c_str();
+    int expected = kValueNone;
+    if (text.empty())
+      expected = kValueNone;
+    else if (isNumberChars(t))
+      expected = isIntegerChars(t) ? kValueNumber : kValueFloat;
+    else if (isDateOrTime(t))
+      expected = kValueDate;
+    else if (isCurrencyText(t))
+      expected = kValueCurrency;
+    else if (isWebAddress(t))
+      expected = kValueUrl;
+    else if (hasAtSign(t))
+      expected = kValueEmail;
+    ASSERT_EQ(valueKindOf(t, text.size()), expected) << text;
+  }
 }
 
 TEST(ValueKinds, TallyWinnerAndTies) {
