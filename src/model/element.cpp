@@ -21,15 +21,18 @@ CElement::~CElement() {
   // Take the subtree apart level by level: each element loses its children
   // before it is deleted, so no destructor recurses.
   std::vector<CElement*> pending;
-  for (uint32_t i = 0; i < m_children.size; ++i)
-    if (m_children.slots[i] != nullptr) pending.push_back(m_children.slots[i]->value);
-  m_children.destroy();
+  auto takeChildren = [&pending](CElement* element) {
+    StringHashIter<CElement*> cursor;
+    for (auto* entry = StringHashTable<CElement*>::iterStart(cursor, element->m_children); entry != nullptr;
+         entry = StringHashTable<CElement*>::iterNext(cursor))
+      pending.push_back(entry->value);
+    element->m_children.destroy();
+  };
+  takeChildren(this);
   while (!pending.empty()) {
     CElement* element = pending.back();
     pending.pop_back();
-    for (uint32_t i = 0; i < element->m_children.size; ++i)
-      if (element->m_children.slots[i] != nullptr) pending.push_back(element->m_children.slots[i]->value);
-    element->m_children.destroy();
+    takeChildren(element);
     delete element;
   }
 }
