@@ -1,5 +1,6 @@
 #include "analyser/app_logic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,11 +18,11 @@ const InterfaceId IID_IAppLogic = {
 namespace {
 constexpr int kChunkSize = 1024;
 
+// The line feeds of a chunk, up to its first 0 byte.
 int32_t countLineFeeds(const char* chunk, int length) {
-  int32_t lineFeeds = 0;
-  for (int i = 0; i < length && chunk[i] != '\0'; ++i)
-    if (chunk[i] == '\n') ++lineFeeds;
-  return lineFeeds;
+  const void* stop = std::memchr(chunk, '\0', static_cast<size_t>(length));
+  const char* end = stop != nullptr ? static_cast<const char*>(stop) : chunk + length;
+  return static_cast<int32_t>(std::count(chunk, end, '\n'));
 }
 }  // namespace
 

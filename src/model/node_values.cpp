@@ -4,9 +4,17 @@
 #include <cstring>
 
 int CNodeValues::isRecent(const char* text, size_t length, uint32_t hash) const {
-  for (const Recent& recent : m_recent)
-    if (recent.hash == hash && recent.text.size() == length && std::memcmp(recent.text.data(), text, length) == 0)
-      return 1;
+  // All hashes first, without an early exit, so that the loop runs as
+  // vector compares; only the slots whose hash matches compare their text.
+  const size_t held = m_hashes.size();
+  const uint32_t* hashes = m_hashes.data();
+  uint64_t matches = 0;
+  for (size_t k = 0; k < held; ++k) matches |= static_cast<uint64_t>(hashes[k] == hash) << k;
+  while (matches != 0) {
+    const std::string& recent = m_texts[static_cast<size_t>(__builtin_ctzll(matches))];
+    if (recent.size() == length && std::memcmp(recent.data(), text, length) == 0) return 1;
+    matches &= matches - 1;
+  }
   return 0;
 }
 
@@ -15,15 +23,19 @@ void CNodeValues::append(const char* text, size_t length, uint32_t hash, int kin
   const bool newByte = (m_count & 1) == 0;
   if (newByte) m_kinds.push_back(0);
   try {
-    if (static_cast<int32_t>(m_recent.size()) < kRecentWindow) {
-      if (m_recent.size() == m_recent.capacity())
-        m_recent.reserve(std::min<size_t>(kRecentWindow, m_recent.size() < 4 ? 4 : m_recent.size() * 2));
-      m_recent.push_back(Recent{hash, std::string(text, length)});
+    const size_t held = m_texts.size();
+    if (static_cast<int32_t>(held) < kRecentWindow) {
+      if (held == m_texts.capacity() || held == m_hashes.capacity()) {
+        size_t wanted = std::min<size_t>(kRecentWindow, held < 2 ? 2 : held * 2);
+        m_texts.reserve(wanted);
+        m_hashes.reserve(wanted);
+      }
+      m_texts.emplace_back(text, length);
+      m_hashes.push_back(hash);  // reserved: cannot fail
     } else {
       // The slot's text keeps its block when the new text fits in it.
-      Recent& slot = m_recent[static_cast<size_t>(m_next)];
-      slot.text.assign(text, length);
-      slot.hash = hash;
+      m_texts[static_cast<size_t>(m_next)].assign(text, length);
+      m_hashes[static_cast<size_t>(m_next)] = hash;
       m_next = m_next + 1 == kRecentWindow ? 0 : m_next + 1;
     }
   } catch (...) {
@@ -36,14 +48,15 @@ void CNodeValues::append(const char* text, size_t length, uint32_t hash, int kin
 
 std::vector<std::string> CNodeValues::recentTexts() const {
   std::vector<std::string> texts;
-  const size_t held = m_recent.size();
-  for (size_t k = 0; k < held; ++k) texts.push_back(m_recent[(static_cast<size_t>(m_next) + k) % held].text);
+  const size_t held = m_texts.size();
+  for (size_t k = 0; k < held; ++k) texts.push_back(m_texts[(static_cast<size_t>(m_next) + k) % held]);
   return texts;
 }
 
 void CNodeValues::clear() {
   m_count = 0;
   m_next = 0;
-  std::vector<Recent>().swap(m_recent);
+  std::vector<uint32_t>().swap(m_hashes);
+  std::vector<std::string>().swap(m_texts);
   std::vector<uint8_t>().swap(m_kinds);
 }

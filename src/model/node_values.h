@@ -13,6 +13,7 @@ class CNodeValues {
  public:
   // How far back a new value is compared: the 40 newest values.
   static constexpr int32_t kRecentWindow = 40;
+  static_assert(kRecentWindow <= 64, "isRecent keeps one bit per slot in 64 bits");
 
   // Number of values recorded.
   int32_t count() const { return m_count; }
@@ -40,15 +41,12 @@ class CNodeValues {
   }
 
  private:
-  struct Recent {
-    uint32_t hash = 0;
-    std::string text;
-  };
-
   int32_t m_count = 0;
-  // Ring of the newest values; m_next is the slot the next value takes once
-  // the ring holds kRecentWindow values.
+  // Ring of the newest values, their hashes side by side so that a search
+  // reads one small block; m_next is the slot the next value takes once the
+  // ring holds kRecentWindow values.
   int32_t m_next = 0;
-  std::vector<Recent> m_recent;
+  std::vector<uint32_t> m_hashes;
+  std::vector<std::string> m_texts;
   std::vector<uint8_t> m_kinds;
 };
