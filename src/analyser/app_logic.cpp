@@ -83,6 +83,16 @@ int CAppLogic::fail(int32_t code, std::string reason) {
   return 0;
 }
 
+int CAppLogic::failOutOfMemory() {
+  // The tree is what filled the memory: drop it, so that the dump, the report
+  // (which then shows the counters of the part read and no structure) and the
+  // next input have memory to work with.
+  clearPendingContent();
+  clearAnalysis();
+  m_pRoot = new (std::nothrow) CElement(this, nullptr, "");
+  return fail(4000, "out of memory");
+}
+
 void CAppLogic::runPostPasses() {
   computeNaming(m_pRoot);
   computeAttributes(m_pRoot);
@@ -176,10 +186,13 @@ int CAppLogic::process(const char* name) {
 
   if (m_pProgress != nullptr) m_pProgress->onInputEnd();
 
+  // expat's own allocation failures are out of memory too, not a defect of
+  // the document.
+  if (parseError && m_parser.ranOutOfMemory()) m_bOutOfMemory = 1;
   if (parseError && m_bOutOfMemory) {
     m_parser.release();
     logError(0, "CAppLogic::process", "Out of memory");
-    return fail(4000, "out of memory");
+    return failOutOfMemory();
   }
   if (parseError) {
     std::string line = std::string(m_parser.errorText()) + " at line " + std::to_string(m_parser.errorLine());
@@ -196,7 +209,7 @@ int CAppLogic::process(const char* name) {
       runPostPasses();
     } catch (const std::bad_alloc&) {
       logError(0, "CAppLogic::process", "Out of memory");
-      return fail(4000, "out of memory");
+      return failOutOfMemory();
     }
   }
   if (readFailed) result = fail(getResourceError(), resourceManager->getErrorText());

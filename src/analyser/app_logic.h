@@ -225,6 +225,8 @@ class CAppLogic {
   // The post-passes over the tree, in their fixed order.
   void runPostPasses();
   int fail(int32_t code, std::string reason);
+  // fail() with code 4000 after memory ran out mid-analysis; the tree goes.
+  int failOutOfMemory();
 
   CElement* m_pRoot = nullptr;
   CParserDriver m_parser;

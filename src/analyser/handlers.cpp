@@ -104,8 +104,9 @@ void XMLCALL cbk_startElement(void* current, const XML_Char* name, const XML_Cha
     CElement* child = element->findChild(name);
     if (child == nullptr) child = element->addChild(name);
     if (child == nullptr) {
-      g_nLastError = 4000;
-      logError(0, "CAppLogic::cbk_startElement", "Out of memory");
+      // Going on would leave the end tag without its element; the input
+      // fails as out of memory.
+      stopOutOfMemory(logic, "CAppLogic::cbk_startElement");
       return;
     }
     for (int32_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {

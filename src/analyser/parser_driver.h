@@ -29,6 +29,8 @@ class CParserDriver {
   // The parser's message for its error, and the line it stopped at (from 1).
   const char* errorText() const;
   int32_t errorLine() const;
+  // True when the parser stopped because it could not allocate memory.
+  bool ranOutOfMemory() const { return m_handle != nullptr && XML_GetErrorCode(m_handle) == XML_ERROR_NO_MEMORY; }
 
   XML_Parser* handlePtr() { return &m_handle; }
   bool isActive() const { return m_handle != nullptr; }

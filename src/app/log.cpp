@@ -1,7 +1,6 @@
 #include "app/log.h"
 
 #include <cstring>
-#include <string>
 
 #ifndef QUARVEL_LOG_DEFAULT
 #define QUARVEL_LOG_DEFAULT 0
@@ -16,31 +15,39 @@ namespace {
 constexpr size_t kMaxMessage = 4095;
 }
 
+// Both work in fixed buffers on the stack: they report out-of-memory
+// failures, so they must not allocate themselves.
 void logText(int level, const char* text) {
   if (!g_bLogEnabled) return;
   if (text == nullptr || text[0] == '\0') return;
   if (level > g_nLogLevel) return;
 
-  std::string copy(text, strnlen(text, kMaxMessage));
-  for (char& c : copy) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if ((b < 0x20 || b > 0x7F) && b != '\r' && b != '\n') c = ' ';
+  char copy[kMaxMessage + 1];
+  const size_t length = strnlen(text, kMaxMessage);
+  std::memcpy(copy, text, length);
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char b = static_cast<unsigned char>(copy[i]);
+    if ((b < 0x20 || b > 0x7F) && b != '\r' && b != '\n') copy[i] = ' ';
   }
 
   if (g_pLogFile == nullptr) {
     g_pLogFile = std::fopen("logfile.log", "w+");
     if (g_pLogFile == nullptr) return;
   }
-  std::fwrite(copy.data(), 1, copy.size(), g_pLogFile);
+  std::fwrite(copy, 1, length, g_pLogFile);
   std::fflush(g_pLogFile);
 }
 
 void logError(int level, const char* where, const char* what) {
   if (where == nullptr || what == nullptr) return;
-  if (std::strlen(where) > kMaxMessage) return;
-  std::string joined = std::string(where) + what;
-  if (joined.size() > kMaxMessage) joined.resize(kMaxMessage);
-  logText(level, joined.c_str());
+  const size_t whereLength = std::strlen(where);
+  if (whereLength > kMaxMessage) return;
+  char joined[kMaxMessage + 1];
+  std::memcpy(joined, where, whereLength);
+  const size_t whatLength = strnlen(what, kMaxMessage - whereLength);
+  std::memcpy(joined + whereLength, what, whatLength);
+  joined[whereLength + whatLength] = '\0';
+  logText(level, joined);
 }
 
 void closeLogForTests() {

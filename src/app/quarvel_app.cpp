@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
+#include <exception>
 #include <memory>
+#include <new>
 #include <strings.h>
 #include <unistd.h>
 
@@ -47,17 +49,49 @@ std::string currentDirectory() {
 }
 }  // namespace
 
+namespace {
+// Runs one step of an input's work. An allocation failure, or any other
+// exception, ends that step only: the input is reported as failed and the
+// batch goes on with the next step and the next input.
+template <typename Step>
+bool guarded(const char* where, std::string& failure, Step&& step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    g_nLastError = 4000;
+    logError(0, where, "Out of memory");
+    failure = "out of memory";
+  } catch (const std::exception& error) {
+    logError(0, where, error.what());
+    failure = error.what();
+  }
+  return false;
+}
+}  // namespace
+
 bool QuarvelApp::analyseInput(CAppLogic& analyser, const std::string& name) {
   bool ok = true;
-  const std::string shown = displayInputName(name);
-  if (!analyser.process(name.c_str())) {
-    std::fprintf(stderr, "quarvel: %s: %s\n", shown.c_str(), analyser.getFailureReason().c_str());
+  std::string failure;
+  if (!guarded("QuarvelApp::analyseInput, process", failure, [&] {
+        if (analyser.process(name.c_str())) return true;
+        failure = analyser.getFailureReason();
+        return false;
+      })) {
+    std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), failure.c_str());
     ok = false;
   }
-  analyser.writeStatisticalDump();
-  std::string failure;
-  if (!writeHtmlReport(analyser, name.c_str(), failure)) {
-    std::fprintf(stderr, "quarvel: %s: %s\n", shown.c_str(), failure.c_str());
+  failure.clear();
+  if (!guarded("QuarvelApp::analyseInput, writeStatisticalDump", failure, [&] {
+        analyser.writeStatisticalDump();
+        return true;
+      })) {
+    std::fprintf(stderr, "quarvel: %s: text dump: %s\n", name.c_str(), failure.c_str());
+    ok = false;
+  }
+  failure.clear();
+  if (!guarded("QuarvelApp::analyseInput, writeHtmlReport", failure,
+               [&] { return writeHtmlReport(analyser, name.c_str(), failure) != 0; })) {
+    std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), failure.c_str());
     ok = false;
   }
   if (!ok) m_bAnyFailed = true;

@@ -133,7 +133,14 @@ CElement* CElement::findChild(const char* name) {
 CElement* CElement::addChild(const char* name) {
   CElement* child = new (std::nothrow) CElement(m_pOwner, this, name);
   if (child == nullptr) return nullptr;
+  uint32_t before = m_children.used;
   m_children.lookup(name, child);
+  if (m_children.used == before) {
+    // The table could not take it (out of memory): no child, as if the
+    // element had not been created, rather than one the tree cannot reach.
+    delete child;
+    return nullptr;
+  }
   return child;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,58 @@ RunResult runQuarvel(const std::vector<std::string>& arguments, const std::strin
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  return result;
+}
+
+LimitedRunResult runQuarvelLimited(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                                   const ChildLimits& limits, const std::function<void(int pid)>& during) {
+  TempDir capture;
+  std::string outPath = capture.path() + "/out";
+  std::string errPath = capture.path() + "/err";
+  // Everything the child needs is prepared before the fork.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(QUARVEL_BINARY));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::string asanOptions;
+  if (kAddressSanitizer && limits.addressSpaceMiB != 0) {
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    asanOptions = std::string(inherited != nullptr ? inherited : "") + (inherited != nullptr && *inherited ? ":" : "") +
+                  "hard_rss_limit_mb=" + std::to_string(limits.addressSpaceMiB);
+  }
+  LimitedRunResult result;
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(workingDirectory.c_str()) != 0) _exit(127);
+    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
+    if (limits.addressSpaceMiB != 0 && !kAddressSanitizer) {
+      rlimit bound{limits.addressSpaceMiB << 20, limits.addressSpaceMiB << 20};
+      if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(126);
+    }
+    if (limits.cpuSeconds != 0) {
+      // The hard limit a little above: SIGXCPU first, SIGKILL if it is ignored.
+      rlimit bound{limits.cpuSeconds, limits.cpuSeconds + 5};
+      if (setrlimit(RLIMIT_CPU, &bound) != 0) _exit(126);
+    }
+    if (!asanOptions.empty()) setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+    execv(QUARVEL_BINARY, argv.data());
+    _exit(127);
+  }
+  if (child > 0 && during) during(child);
+  int status = 0;
+  rusage usage{};
+  if (child > 0) wait4(child, &status, 0, &usage);
+  if (WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+    result.status = 128 + result.signal;
+  }
+  result.maxResidentKiB = usage.ru_maxrss;
+  result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;

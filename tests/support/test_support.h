@@ -2,6 +2,7 @@
 // program, and analysing a document from memory.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,38 @@ struct RunResult {
 };
 // Runs the quarvel binary with the arguments, in the working directory.
 RunResult runQuarvel(const std::vector<std::string>& arguments, const std::string& workingDirectory);
+
+// True in a build with AddressSanitizer, whose shadow memory needs far more
+// address space than any sensible RLIMIT_AS allows.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+// Bounds applied in the child before exec; 0 leaves a bound off.
+struct ChildLimits {
+  // RLIMIT_AS. Not applied under AddressSanitizer; there the child's resident
+  // memory is bounded instead, by ASan's hard_rss_limit_mb at this size.
+  unsigned long addressSpaceMiB = 0;
+  unsigned long cpuSeconds = 0;  // RLIMIT_CPU: SIGXCPU beyond it
+};
+struct LimitedRunResult : RunResult {
+  int signal = 0;           // the signal that ended the child, 0 when it exited
+  long maxResidentKiB = 0;  // the child's peak resident memory
+  double cpuSeconds = 0;    // user and system time of the child
+};
+// runQuarvel with the limits set in the child. When `during` is given, it is
+// called with the child's pid while the child runs (the child may already
+// have ended by then).
+LimitedRunResult runQuarvelLimited(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                                   const ChildLimits& limits, const std::function<void(int pid)>& during = {});
 
 // Analyses the document text as a local file named name; returns process().
 int analyseDocument(CAppLogic& analyser, const std::string& xml, const std::string& name = "doc.xml");
