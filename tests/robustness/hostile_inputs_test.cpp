@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -127,6 +128,9 @@ struct HostileCase {
   // Further checks on the report of the input.
   std::function<void(const std::string& page, const std::string& path)> check = {};
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 std::shared_ptr<void> writeText(const std::string& path, const std::string& text) {
   Writer(path) << text;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +35,9 @@ struct MemoryCase {
   const char* name;
   std::function<void(std::FILE*)> write;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.name; }
 
 const MemoryCase kCases[] = {
     // The tree outgrows the limit: the handlers run out.
