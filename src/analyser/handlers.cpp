@@ -24,11 +24,20 @@ char g_szNarrowedText[kPendingCapacity + 1];
 
 // 1 when every byte is from 0x01 to 0x7F: narrowing leaves such a text as
 // it is, so it needs no conversion.
+// Eight bytes a step; a false "no" only costs the conversion, which is exact.
 bool isPlainAscii(const char* text, size_t length) {
-  bool outside = false;
-  for (size_t i = 0; i < length; ++i)
-    outside |= static_cast<unsigned char>(static_cast<unsigned char>(text[i]) - 1u) >= 0x7Fu;
-  return !outside;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    // A high bit in word, or in word - 1 per byte (a zero byte), is outside.
+    if (((word - kOnes) | word) & kHighBits) return false;
+  }
+  for (; i < length; ++i)
+    if (static_cast<unsigned char>(static_cast<unsigned char>(text[i]) - 1u) >= 0x7Fu) return false;
+  return true;
 }
 
 CAppLogic* ownerOf(void* current) {

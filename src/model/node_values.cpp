@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 int CNodeValues::isRecent(const char* text, size_t length, uint32_t hash) const {
   // All hashes first, without an early exit, so that the loop runs as
@@ -9,7 +12,16 @@ int CNodeValues::isRecent(const char* text, size_t length, uint32_t hash) const 
   const size_t held = m_hashes.size();
   const uint32_t* hashes = m_hashes.data();
   uint64_t matches = 0;
-  for (size_t k = 0; k < held; ++k) matches |= static_cast<uint64_t>(hashes[k] == hash) << k;
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi32(static_cast<int>(hash));
+  for (; k + 4 <= held; k += 4) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hashes + k));
+    uint64_t equal = static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(block, wanted))));
+    matches |= equal << k;
+  }
+#endif
+  for (; k < held; ++k) matches |= static_cast<uint64_t>(hashes[k] == hash) << k;
   while (matches != 0) {
     const std::string& recent = m_texts[static_cast<size_t>(__builtin_ctzll(matches))];
     if (recent.size() == length && std::memcmp(recent.data(), text, length) == 0) return 1;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,21 @@ class CNodeValues {
   void clear();
 
   // Hash kept beside each recent text, so that most comparisons stop there.
+  // Eight bytes a step: texts run to 16 KiB, and this runs for every value.
   static uint32_t hashText(const char* text, size_t length) {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
-    return h;
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t h = length * kMultiplier;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, text + i, 8);
+      h = (h ^ word) * kMultiplier;
+      h ^= h >> 29;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, text + i, length - i);
+    h = (h ^ tail) * kMultiplier;
+    return static_cast<uint32_t>(h ^ (h >> 32));
   }
 
  private:

@@ -136,10 +136,15 @@ int valueKindOf(const char* text, size_t length) {
   const void* end = std::memchr(text, '\0', length);
   if (end != nullptr) length = static_cast<size_t>(static_cast<const char*>(end) - text);
   if (length == 0) return kValueNone;
+  // The number and date rules need every byte in their sets: scan while one
+  // of them still holds. Most texts leave that at their first letter, and the
+  // rest needs only a search for the currency bytes and the at sign.
+  constexpr uint8_t kWholeTextRules = kNumberChar | kDigitOrSlash | kDigitOrColon;
   uint8_t all = 0xFF;
   uint8_t any = 0;
   int32_t slashes = 0, colons = 0;
-  for (size_t i = 0; i < length; ++i) {
+  size_t i = 0;
+  for (; i < length && (all & kWholeTextRules); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     uint8_t bits = kByteClasses.bits[c];
     all &= bits;
@@ -147,8 +152,21 @@ int valueKindOf(const char* text, size_t length) {
     slashes += c == '/';
     colons += c == ':';
   }
-  if (all & kNumberChar) return (all & kIntegerChar) ? kValueNumber : kValueFloat;
-  if ((slashes >= 2 && (all & kDigitOrSlash)) || (colons >= 2 && (all & kDigitOrColon))) return kValueDate;
+  if (i == length) {
+    if (all & kNumberChar) return (all & kIntegerChar) ? kValueNumber : kValueFloat;
+    if ((slashes >= 2 && (all & kDigitOrSlash)) || (colons >= 2 && (all & kDigitOrColon))) return kValueDate;
+  }
+  const char* rest = text + i;
+  size_t restLength = length - i;
+  if (restLength < 64) {
+    // Short texts: one pass over the table beats four library searches.
+    for (size_t k = 0; k < restLength; ++k) any |= kByteClasses.bits[static_cast<unsigned char>(rest[k])];
+  } else {
+    if (std::memchr(rest, 0x24, restLength) || std::memchr(rest, 0xA3, restLength) ||
+        std::memchr(rest, 0x80, restLength))
+      any |= kCurrencyByte;
+    if (std::memchr(rest, '@', restLength)) any |= kAtSign;
+  }
   if (any & kCurrencyByte) return kValueCurrency;
   if (length >= 7 && isWebAddress(text)) return kValueUrl;
   if (any & kAtSign) return kValueEmail;
