@@ -120,12 +120,12 @@ struct ByteClasses {
     for (int c = '0'; c <= '9'; ++c) bits[c] = kNumberChar | kIntegerChar | kDigitOrSlash | kDigitOrColon;
     for (unsigned char c : {'.', 'e'}) bits[c] = kNumberChar;
     for (unsigned char c : {'-', '+'}) bits[c] = kNumberChar | kIntegerChar;
-    bits['/'] = kDigitOrSlash;
-    bits[':'] = kDigitOrColon;
+    bits[static_cast<unsigned char>('/')] = kDigitOrSlash;
+    bits[static_cast<unsigned char>(':')] = kDigitOrColon;
     bits[0x24] = kCurrencyByte;
     bits[0xA3] = kCurrencyByte;
     bits[0x80] = kCurrencyByte;
-    bits['@'] = kAtSign;
+    bits[static_cast<unsigned char>('@')] = kAtSign;
   }
 };
 constexpr ByteClasses kByteClasses;
