@@ -143,7 +143,13 @@ void CProgressLine::onInputProgress(int64_t bytesRead, int64_t expectedSize) {
 }
 
 void CProgressLine::onInputEnd() {
-  if (m_bActive && m_nShownColumns > 0) m_writer("\r" + std::string(m_nShownColumns, ' ') + "\r");
+  if (m_bActive && m_nShownColumns > 0) {
+    // Carriage return, blanks over the line, carriage return.
+    std::string blank(m_nShownColumns + 2, ' ');
+    blank.front() = '\r';
+    blank.back() = '\r';
+    m_writer(blank);
+  }
   m_bActive = false;
   m_nShownColumns = 0;
 }
