@@ -1,55 +1,89 @@
 #include "model/node_values.h"
 
-#include <algorithm>
-#include <cstring>
+#include <cstdlib>
+#include <limits>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+namespace {
+uint8_t tagOf(uint32_t hash) { return static_cast<uint8_t>(hash >> 24); }
+}  // namespace
+
 int CNodeValues::isRecent(const char* text, size_t length, uint32_t hash) const {
-  // All hashes first, without an early exit, so that the loop runs as
-  // vector compares; only the slots whose hash matches compare their text.
-  const size_t held = m_hashes.size();
-  const uint32_t* hashes = m_hashes.data();
+  // All tags first, without an early exit; only the slots whose tag matches
+  // are read, and compare their full hash, then their text.
+  const uint8_t tag = tagOf(hash);
   uint64_t matches = 0;
-  size_t k = 0;
 #if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi32(static_cast<int>(hash));
-  for (; k + 4 <= held; k += 4) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hashes + k));
-    uint64_t equal = static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(block, wanted))));
-    matches |= equal << k;
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(tag));
+  for (int k = 0; k < 48; k += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_tags + k));
+    matches |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))) << k;
   }
+#else
+  for (int k = 0; k < 48; ++k) matches |= static_cast<uint64_t>(m_tags[k] == tag) << k;
 #endif
-  for (; k < held; ++k) matches |= static_cast<uint64_t>(hashes[k] == hash) << k;
+  matches &= (uint64_t{1} << m_held) - 1;
   while (matches != 0) {
-    const std::string& recent = m_texts[static_cast<size_t>(__builtin_ctzll(matches))];
-    if (recent.size() == length && std::memcmp(recent.data(), text, length) == 0) return 1;
+    const Slot& recent = m_slots[__builtin_ctzll(matches)];
+    if (recent.hash == hash && recent.length == length && std::memcmp(recent.data(), text, length) == 0) return 1;
     matches &= matches - 1;
   }
   return 0;
 }
 
+void CNodeValues::assign(Slot& slot, const char* text, size_t length, uint32_t hash) {
+  if (length <= Slot::kInline) {
+    std::free(slot.heap);
+    slot.heap = nullptr;
+    std::memcpy(slot.inl, text, length);
+  } else {
+    size_t capacity = 0;
+    if (slot.heap != nullptr) std::memcpy(&capacity, slot.inl, sizeof capacity);
+    if (capacity < length) {
+      // The slot's block is kept when the new text fits in it.
+      char* block = static_cast<char*>(std::malloc(length));
+      if (block == nullptr) throw std::bad_alloc();
+      std::free(slot.heap);
+      slot.heap = block;
+      capacity = length;
+      std::memcpy(slot.inl, &capacity, sizeof capacity);
+    }
+    std::memcpy(slot.heap, text, length);
+  }
+  slot.hash = hash;
+  slot.length = static_cast<uint32_t>(length);
+}
+
 void CNodeValues::append(const char* text, size_t length, uint32_t hash, int kind) {
   // Nothing changes when an allocation fails.
+  if (length > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
   const bool newByte = (m_count & 1) == 0;
   if (newByte) m_kinds.push_back(0);
   try {
-    const size_t held = m_texts.size();
-    if (static_cast<int32_t>(held) < kRecentWindow) {
-      if (held == m_texts.capacity() || held == m_hashes.capacity()) {
-        size_t wanted = std::min<size_t>(kRecentWindow, held < 2 ? 2 : held * 2);
-        m_texts.reserve(wanted);
-        m_hashes.reserve(wanted);
+    size_t slot = 0;
+    if (m_held < kRecentWindow) {
+      if (m_held == m_capacity) {
+        size_t wanted = m_capacity < 2 ? 2 : m_capacity * 2u;
+        if (wanted > static_cast<size_t>(kRecentWindow)) wanted = kRecentWindow;
+        Slot* grown = static_cast<Slot*>(std::realloc(m_slots, wanted * sizeof(Slot)));
+        if (grown == nullptr) throw std::bad_alloc();
+        m_slots = grown;
+        m_capacity = static_cast<uint8_t>(wanted);
       }
-      m_texts.emplace_back(text, length);
-      m_hashes.push_back(hash);  // reserved: cannot fail
+      slot = m_held;
+      Slot& fresh = m_slots[slot];
+      fresh.heap = nullptr;
+      assign(fresh, text, length, hash);  // on failure the slot is not held
+      ++m_held;
     } else {
-      // The slot's text keeps its block when the new text fits in it.
-      m_texts[static_cast<size_t>(m_next)].assign(text, length);
-      m_hashes[static_cast<size_t>(m_next)] = hash;
-      m_next = m_next + 1 == kRecentWindow ? 0 : m_next + 1;
+      slot = m_next;
+      assign(m_slots[slot], text, length, hash);
+      m_next = static_cast<uint8_t>(m_next + 1 == kRecentWindow ? 0 : m_next + 1);
     }
+    m_tags[slot] = tagOf(hash);
   } catch (...) {
     if (newByte) m_kinds.pop_back();
     throw;
@@ -60,15 +94,22 @@ void CNodeValues::append(const char* text, size_t length, uint32_t hash, int kin
 
 std::vector<std::string> CNodeValues::recentTexts() const {
   std::vector<std::string> texts;
-  const size_t held = m_texts.size();
-  for (size_t k = 0; k < held; ++k) texts.push_back(m_texts[(static_cast<size_t>(m_next) + k) % held]);
+  const size_t held = m_held;
+  for (size_t k = 0; k < held; ++k) {
+    const Slot& slot = m_slots[(m_next + k) % held];
+    texts.emplace_back(slot.data(), slot.length);
+  }
   return texts;
 }
 
 void CNodeValues::clear() {
+  for (size_t k = 0; k < m_held; ++k) std::free(m_slots[k].heap);
+  std::free(m_slots);
+  m_slots = nullptr;
   m_count = 0;
+  m_held = 0;
+  m_capacity = 0;
   m_next = 0;
-  std::vector<uint32_t>().swap(m_hashes);
-  std::vector<std::string>().swap(m_texts);
+  std::memset(m_tags, 0, sizeof m_tags);
   std::vector<uint8_t>().swap(m_kinds);
 }

@@ -14,7 +14,12 @@ class CNodeValues {
  public:
   // How far back a new value is compared: the 40 newest values.
   static constexpr int32_t kRecentWindow = 40;
-  static_assert(kRecentWindow <= 64, "isRecent keeps one bit per slot in 64 bits");
+  static_assert(kRecentWindow <= 48, "isRecent reads the tags as three 16-byte blocks");
+
+  CNodeValues() = default;
+  ~CNodeValues() { clear(); }
+  CNodeValues(const CNodeValues&) = delete;
+  CNodeValues& operator=(const CNodeValues&) = delete;
 
   // Number of values recorded.
   int32_t count() const { return m_count; }
@@ -53,12 +58,30 @@ class CNodeValues {
   }
 
  private:
+  // One recent text: up to kInline bytes are held in the slot itself, longer
+  // ones in a block of their own (whose capacity is then kept in `inl`).
+  struct Slot {
+    static constexpr size_t kInline = 16;
+    uint32_t hash;
+    uint32_t length;
+    char* heap;  // null: the text is in `inl`
+    char inl[kInline];
+    const char* data() const { return heap != nullptr ? heap : inl; }
+  };
+  static_assert(sizeof(Slot) == 32, "two slots a cache line");
+
+  // Stores the text in a slot that holds one already (or was just zeroed).
+  static void assign(Slot& slot, const char* text, size_t length, uint32_t hash);
+
   int32_t m_count = 0;
-  // Ring of the newest values, their hashes side by side so that a search
-  // reads one small block; m_next is the slot the next value takes once the
-  // ring holds kRecentWindow values.
-  int32_t m_next = 0;
-  std::vector<uint32_t> m_hashes;
-  std::vector<std::string> m_texts;
+  // Ring of the newest values: m_held slots in use out of m_capacity, and
+  // m_next the slot the next value takes once the ring holds kRecentWindow
+  // values. One byte of each hash is kept here, in the node itself, so that
+  // the repeat test only leaves it for the slots whose byte matches.
+  uint8_t m_held = 0;
+  uint8_t m_capacity = 0;
+  uint8_t m_next = 0;
+  uint8_t m_tags[48] = {};
+  Slot* m_slots = nullptr;
   std::vector<uint8_t> m_kinds;
 };

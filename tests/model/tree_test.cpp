@@ -147,6 +147,35 @@ TEST(Tree, RepeatWindowHoldsTheFortyNewest) {
   }
 }
 
+// Recent texts short enough to live in their slot and longer ones in a block
+// of their own, taking each other's slots as the ring wraps around.
+TEST(Tree, RecentTextsOfMixedLengthsWrapAround) {
+  CElement node(nullptr, nullptr, "m");
+  auto text = [](int i) {
+    std::string t = "t" + std::to_string(i);
+    if (i % 3 == 1) t += std::string(static_cast<size_t>(10 + i % 40), 'x');  // long
+    if (i % 3 == 2) t += std::string(static_cast<size_t>(i % 14), 'y');       // about the inline limit
+    return t;
+  };
+  for (int i = 0; i < 137; ++i) addValue(node, text(i));
+  EXPECT_EQ(node.getRepeatCount(), 0);
+  std::vector<std::string> recent = node.getRecentValues();
+  ASSERT_EQ(recent.size(), 40u);
+  for (int k = 0; k < 40; ++k) EXPECT_EQ(recent[static_cast<size_t>(k)], text(97 + k)) << k;
+  addValue(node, text(96));  // the 41st newest
+  EXPECT_EQ(node.getRepeatCount(), 0);
+  addValue(node, text(98));  // long, the 40th newest
+  addValue(node, text(100));  // long
+  addValue(node, text(101));  // short
+  EXPECT_EQ(node.getRepeatCount(), 3);
+  addValue(node, text(100) + "x");  // longer than the text its slot held
+  addValue(node, text(100).substr(0, 20));
+  EXPECT_EQ(node.getRepeatCount(), 3);
+  recent = node.getRecentValues();
+  EXPECT_EQ(recent.back(), text(100).substr(0, 20));
+  EXPECT_EQ(recent[38], text(100) + "x");
+}
+
 TEST(Tree, CountNodesContainsNameAndDeepTrees) {
   CElement root(nullptr, nullptr, "");
   CElement* doc = root.addChild("doc");
