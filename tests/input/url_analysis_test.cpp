@@ -37,6 +37,11 @@ std::map<std::string, double> figures(CAppLogic& logic) {
       {"content max", logic.getContentMax()},
       {"duplication max", logic.getContentDuplicationMax()},
       {"indentation", logic.getIndentation()},
+      {"naming total size", logic.getNamingTotalSize()},
+      {"attributes mean", logic.getAttributesMean()},
+      {"content mean", logic.getContentMean()},
+      {"multiple parts", logic.getContentMultipleParts()},
+      {"pattern size", logic.getPatternSize()},
   };
 }
 
