@@ -121,10 +121,13 @@ void XMLCALL cbk_startElement(void* current, const XML_Char* name, const XML_Cha
     for (int32_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {
       const char* attributeName = attributes[2 * i];
       const char* value = attributes[2 * i + 1];
-      if (!child->isAttributeAt(attributeName, i)) logic->addDisorderedAttributes(1);
+      // One search serves the order test and the merge.
+      int32_t at = child->indexOfAttribute(attributeName);
+      if (at >= 0 && at != i) logic->addDisorderedAttributes(1);
       if (std::strchr(attributeName, ':') != nullptr) logic->countNamespacePrefix(attributeName);
-      child->addAttribute(attributeName, value, nullptr, 0, 1, 0, 0);
-      int32_t n = static_cast<int32_t>(std::strlen(value));
+      size_t valueLength = std::strlen(value);
+      child->mergeAttributeAt(at, attributeName, value, valueLength);
+      int32_t n = static_cast<int32_t>(valueLength);
       logic->setContentMin(std::min(logic->getContentMin(), n));
       logic->setContentMax(std::max(logic->getContentMax(), n));
       logic->addContentValue(n);

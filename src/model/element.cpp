@@ -84,9 +84,9 @@ int CElement::isAttributeAt(const char* name, int32_t position) const {
 }
 
 namespace {
-void mergeValue(CAttribute* attribute, const char* value, int hasValueDefault) {
-  if (value != nullptr && value[0] != '\0') {
-    attribute->addValue(value, std::strlen(value));
+void mergeValue(CAttribute* attribute, const char* value, size_t valueLength, int hasValueDefault) {
+  if (value != nullptr && valueLength != 0) {
+    attribute->addValue(value, valueLength);
     attribute->setHasValue(1);
   } else {
     attribute->setHasValue(hasValueDefault);
@@ -96,8 +96,20 @@ void mergeValue(CAttribute* attribute, const char* value, int hasValueDefault) {
 
 int CElement::addAttribute(const char* name, const char* value, const char* displayName, int valueKind,
                            int32_t initialCount, int tag, int hasValueDefault) {
-  if (CAttribute* found = findAttribute(name)) {
-    mergeValue(found, value, hasValueDefault);
+  return addAttributeAt(indexOfAttribute(name), name, value, value != nullptr ? std::strlen(value) : 0, displayName,
+                        valueKind, initialCount, tag, hasValueDefault);
+}
+
+int CElement::mergeAttributeAt(int32_t index, const char* name, const char* value, size_t valueLength) {
+  return addAttributeAt(index, name, value, valueLength, nullptr, 0, 1, 0, 0);
+}
+
+int CElement::addAttributeAt(int32_t index, const char* name, const char* value, size_t valueLength,
+                             const char* displayName, int valueKind, int32_t initialCount, int tag,
+                             int hasValueDefault) {
+  if (index >= 0) {
+    CAttribute* found = m_attributes.data[index];
+    mergeValue(found, value, valueLength, hasValueDefault);
     found->incrementCount();
     return 1;
   }
@@ -119,7 +131,7 @@ int CElement::addAttribute(const char* name, const char* value, const char* disp
     throw;
   }
   indexAttribute(m_attributes.size - 1);
-  mergeValue(attribute, value, hasValueDefault);
+  mergeValue(attribute, value, valueLength, hasValueDefault);
   attribute->setParent(this);
   return 1;
 }

@@ -21,6 +21,13 @@ class CElement : public CNode {
   // Merges one occurrence of an attribute. 1, or 0 when out of memory.
   int addAttribute(const char* name, const char* value, const char* displayName, int valueKind,
                    int32_t initialCount, int tag, int hasValueDefault);
+  // The position of the first attribute of that name, or -1 (null or empty
+  // name: -1).
+  int32_t indexOfAttribute(const char* name) const;
+  // addAttribute(name, value, nullptr, 0, 1, 0, 0) for an attribute whose
+  // position `index` was just given by indexOfAttribute, and whose value
+  // (not null) has `valueLength` bytes.
+  int mergeAttributeAt(int32_t index, const char* name, const char* value, size_t valueLength);
 
   // The child of that name, or null (null or empty name: null).
   CElement* findChild(const char* name);
@@ -50,7 +57,8 @@ class CElement : public CNode {
   const StringHashTable<CElement*>& children() const { return m_children; }
 
  private:
-  int32_t indexOfAttribute(const char* name) const;
+  int addAttributeAt(int32_t index, const char* name, const char* value, size_t valueLength,
+                     const char* displayName, int valueKind, int32_t initialCount, int tag, int hasValueDefault);
   // Keeps the attribute index in step with an append at position i.
   void indexAttribute(int32_t i);
 
