@@ -45,7 +45,7 @@ int32_t CElement::indexOfAttribute(const char* name) const {
   }
   for (int32_t i = 0; i < m_attributes.size; ++i) {
     const CAttribute* attribute = m_attributes.data[i];
-    if (attribute != nullptr && attribute->getName() != nullptr && std::strcmp(attribute->getName(), name) == 0)
+    if (attribute != nullptr && attribute->getName() != nullptr && sameText(attribute->getName(), name))
       return i;
   }
   return -1;

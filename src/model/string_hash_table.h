@@ -11,6 +11,16 @@
 
 uint32_t hashString(const char* text);
 
+// strcmp(a, b) == 0, the first 16 bytes compared inline: names are short, and
+// this runs for every start tag and attribute.
+inline bool sameText(const char* a, const char* b) {
+  for (int k = 0; k < 16; ++k) {
+    if (a[k] != b[k]) return false;
+    if (a[k] == '\0') return true;
+  }
+  return std::strcmp(a + 16, b + 16) == 0;
+}
+
 template <typename V>
 struct StringHashEntry {
   COwnedString key;
@@ -62,7 +72,7 @@ class StringHashTable {
     }
     uint32_t i = h & (size - 1);
     for (Entry* occupant = at(i); occupant != nullptr; occupant = at(i)) {
-      if (std::strcmp(occupant->key.str().c_str(), key) == 0) return occupant;
+      if (sameText(occupant->key.str().c_str(), key)) return occupant;
       i = i == 0 ? size - 1 : i - 1;
     }
     if (used == usedLimit) {

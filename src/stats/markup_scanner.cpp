@@ -3,6 +3,16 @@
 #include <cstring>
 
 namespace {
+// memchr, the first 16 bytes looked at inline: in markup the byte sought is
+// mostly close.
+const char* findByte(const char* text, char wanted, size_t length) {
+  size_t near = length < 16 ? length : 16;
+  for (size_t k = 0; k < near; ++k)
+    if (text[k] == wanted) return text + k;
+  if (length <= 16) return nullptr;
+  return static_cast<const char*>(std::memchr(text + 16, wanted, length - 16));
+}
+
 // Moves p past a run of spaces and counts the surplus of the run.
 void skipSpaces(const char* text, int32_t length, int32_t& p, int32_t& count) {
   int32_t run = 0;
@@ -48,8 +58,8 @@ bool readToken(const char* text, int32_t length, int32_t start, int32_t& count, 
   }
   char quote = text[p];
   if (quote == '"' || quote == '\'') {
-    const void* closing = std::memchr(text + p + 1, quote, static_cast<size_t>(length - p - 1));
-    resume = closing != nullptr ? static_cast<int32_t>(static_cast<const char*>(closing) - text) : length;
+    const char* closing = findByte(text + p + 1, quote, static_cast<size_t>(length - p - 1));
+    resume = closing != nullptr ? static_cast<int32_t>(closing - text) : length;
   } else {
     while (p < length && text[p] != ' ' && text[p] != '>') ++p;
     resume = p - 1;
@@ -60,9 +70,9 @@ bool readToken(const char* text, int32_t length, int32_t start, int32_t& count, 
 TagScan findTag(const char* text, int32_t length, int32_t from) {
   TagScan scan;
   if (from < 0 || from >= length) return scan;
-  const void* open = std::memchr(text + from, '<', static_cast<size_t>(length - from));
+  const char* open = findByte(text + from, '<', static_cast<size_t>(length - from));
   if (open == nullptr) return scan;
-  int32_t tagStart = static_cast<int32_t>(static_cast<const char*>(open) - text);
+  int32_t tagStart = static_cast<int32_t>(open - text);
   if (tagStart == length - 1) return scan;
 
   int32_t resume = tagStart + 1;
@@ -74,8 +84,8 @@ TagScan findTag(const char* text, int32_t length, int32_t from) {
 
   int32_t tagEnd = length;
   if (resume + 1 < length) {
-    const void* close = std::memchr(text + resume + 1, '>', static_cast<size_t>(length - resume - 1));
-    if (close != nullptr) tagEnd = static_cast<int32_t>(static_cast<const char*>(close) - text);
+    const char* close = findByte(text + resume + 1, '>', static_cast<size_t>(length - resume - 1));
+    if (close != nullptr) tagEnd = static_cast<int32_t>(close - text);
   }
   scan.found = true;
   scan.tagStart = tagStart;
