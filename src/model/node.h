@@ -14,7 +14,7 @@
 
 class CAppLogic;
 
-class CNode {
+class alignas(64) CNode {
  public:
   CNode() = default;
   virtual ~CNode();
@@ -93,17 +93,19 @@ class CNode {
   // Forgets this node's own values.
   void clearOwnValues();
 
+  // What every value and every occurrence touches comes first, so that it
+  // shares the node's first cache lines with the name.
+  CNodeValues m_values;
+  int32_t m_count = 0;
+  int32_t m_repeatCount = 0;
+  int m_hasValue = 0;
   int m_type = 0;
   std::optional<std::string> m_name;
+  CAppLogic* m_pOwner = nullptr;
   std::optional<std::string> m_displayName;
   int m_tag = 0;
   int m_valueKind = 0;
-  int32_t m_count = 0;
-  int m_hasValue = 0;
   int m_marked = 0;
-  int32_t m_repeatCount = 0;
-  CNodeValues m_values;
-  CAppLogic* m_pOwner = nullptr;
 
  private:
   static void assignName(std::optional<std::string>& target, const char* name);
