@@ -3,6 +3,17 @@
 #include <cstring>
 
 namespace {
+// The bytes that end an attribute name in readToken: space, '=' and '>'.
+struct NameStops {
+  bool stop[256] = {};
+  constexpr NameStops() {
+    stop[static_cast<unsigned char>(' ')] = true;
+    stop[static_cast<unsigned char>('=')] = true;
+    stop[static_cast<unsigned char>('>')] = true;
+  }
+};
+constexpr NameStops kNameStops;
+
 // memchr, the first 16 bytes looked at inline: in markup the byte sought is
 // mostly close.
 const char* findByte(const char* text, char wanted, size_t length) {
@@ -30,7 +41,7 @@ bool readToken(const char* text, int32_t length, int32_t start, int32_t& count, 
   if (p >= length || text[p] == '>') return false;
 
   int32_t nameStart = p;
-  while (p < length && text[p] != ' ' && text[p] != '=' && text[p] != '>') ++p;
+  while (p < length && !kNameStops.stop[static_cast<unsigned char>(text[p])]) ++p;
   bool nameFound = p > nameStart;
   int32_t nameEnd = p - 1;
   if (p >= length || text[p] == '>') {
