@@ -4,6 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analyser/handlers.h"
 #include "app/log.h"
@@ -21,8 +24,25 @@ constexpr int kChunkSize = 1024;
 // The line feeds of a chunk, up to its first 0 byte.
 int32_t countLineFeeds(const char* chunk, int length) {
   const void* stop = std::memchr(chunk, '\0', static_cast<size_t>(length));
-  const char* end = stop != nullptr ? static_cast<const char*>(stop) : chunk + length;
-  return static_cast<int32_t>(std::count(chunk, end, '\n'));
+  const size_t n = stop != nullptr ? static_cast<size_t>(static_cast<const char*>(stop) - chunk)
+                                   : static_cast<size_t>(length);
+  size_t i = 0;
+  int32_t total = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step, one byte counter per lane (at most 255 steps
+  // before the lanes are summed), instead of widening every byte.
+  const __m128i wanted = _mm_set1_epi8('\n');
+  while (i + 16 <= n) {
+    const size_t last = std::min(n, i + 255 * 16);
+    __m128i lanes = _mm_setzero_si128();
+    for (; i + 16 <= last; i += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + i)), wanted));
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    total += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+  }
+#endif
+  for (; i < n; ++i) total += chunk[i] == '\n' ? 1 : 0;
+  return total;
 }
 }  // namespace
 
