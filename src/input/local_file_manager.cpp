@@ -21,6 +21,8 @@ int CXmlLocalFileManager::Open(const char* name) {
       openErrno = EISDIR;
     } else {
       m_nSize = S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
+      // Chunks are 1 KiB; a larger stream buffer saves three read calls in four.
+      if (S_ISREG(info.st_mode)) std::setvbuf(m_pFile, nullptr, _IOFBF, 256 * 1024);
     }
   }
   if (m_pFile != nullptr) return 1;
