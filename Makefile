@@ -16,7 +16,7 @@ build: deps
 	cmake --build $(BUILD_DIR) -j$$(nproc)
 
 run: build
-	./$(BUILD_DIR)/quarvel -d examples || true
+	./$(BUILD_DIR)/quarvel -d examples
 	@echo "Reports written next to the examples: examples/*.stats.html"
 
 test: build
