@@ -35,3 +35,14 @@ std::string joinTexts(const std::vector<const char*>& texts, const char* separat
   }
   return joined;
 }
+
+std::string joinPrefixes(const CStringList& prefixes, const char* separator) {
+  std::string joined;
+  for (const COwnedString* prefix : prefixes) {
+    if (prefix == nullptr) continue;
+    if (!joined.empty()) joined += separator;
+    joined += prefix->str();
+    joined += ':';
+  }
+  return joined;
+}

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/string_list.h"
+
 class CElement;
 
 // Slot l (1 <= l <= maxLevel) holds the structure elements at tree level l
@@ -23,3 +25,7 @@ std::vector<std::vector<const char*>> namesByLength(CElement* root, int32_t maxL
 
 // The texts joined by `separator`.
 std::string joinTexts(const std::vector<const char*>& texts, const char* separator);
+
+// Namespace prefixes as both reports show them: each followed by ":", joined
+// by `separator` (empty slots skipped).
+std::string joinPrefixes(const CStringList& prefixes, const char* separator);

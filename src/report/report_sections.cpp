@@ -7,6 +7,7 @@
 
 #include "analyser/app_logic.h"
 #include "model/tree_walk.h"
+#include "report/report_listings.h"
 #include "report/report_section_rows.h"
 #include "report/text_format.h"
 
@@ -140,15 +141,7 @@ void writeNamespaceTable(CReportFile& file, CAppLogic& analyser) {
     writeStatRow(file, kSecondClass, "_NamespacesList", 189, reportString(190), reportString(kNotAvailable));
     return;
   }
-  std::string list = "&nbsp;&nbsp;";
-  bool first = true;
-  for (const COwnedString* prefix : prefixes) {
-    if (prefix == nullptr) continue;
-    if (!first) list += ", ";
-    first = false;
-    list += prefix->str();
-    list += ':';
-  }
+  const std::string list = "&nbsp;&nbsp;" + joinPrefixes(prefixes, ", ");
   destroyStringList(prefixes);
   writeStatRow(file, kFirstClass, "_NamespacesRatio", 187, reportString(188),
                formatText(reportString(kPercentFormat), analyser.getNamespacesRatio() * 100), kSpace, 1);

@@ -186,9 +186,11 @@ int CAppLogic::writeStatisticalDump() {
       if (attribute != nullptr) listed.push_back(attribute->getName() != nullptr ? attribute->getName() : "");
     if (!listed.empty()) emitText("   (" + joinTexts(listed, ",") + ")\n");
   }
-  if (attributes > 0)
-    emit("Ratio of empty attribute tags in whole stream : %ld / %ld (%.2f%%)\n", getEmptyAttributeOccurences(),
-         attributes, percentOf(getEmptyAttributeOccurences(), attributes));
+  if (attributes > 0) {
+    const int32_t emptyAttributeTags = getEmptyAttributeOccurences();
+    emit("Ratio of empty attribute tags in whole stream : %ld / %ld (%.2f%%)\n", emptyAttributeTags, attributes,
+         percentOf(emptyAttributeTags, attributes));
+  }
   emit("\n\n");
 
   // Content sizes and duplication.
@@ -223,16 +225,7 @@ int CAppLogic::writeStatisticalDump() {
     emit("Use of namespaces ratio : %.2f%% (fraction of elements and attributes that use namespaces)\n",
          getNamespacesRatio() * 100);
     emit("List of namespaces :\n");
-    std::string text = "  ";
-    bool first = true;
-    for (const COwnedString* prefix : prefixes) {
-      if (prefix == nullptr) continue;
-      if (!first) text += ',';
-      first = false;
-      text += prefix->str();
-      text += ':';
-    }
-    emitText(text);
+    emitText("  " + joinPrefixes(prefixes, ","));
   }
   destroyStringList(prefixes);
   emit("\n\n");
