@@ -8,7 +8,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "analyser/event_queue.h"
 #include "analyser/handlers.h"
+#include "analyser/parse_events.h"
 #include "app/log.h"
 #include "input/file_manager.h"
 #include "stats/markup_scanner.h"
@@ -83,9 +85,9 @@ void CAppLogic::clearAnalysis() {
   destroyStringList(m_spacing.m_prefixes);
 }
 
-void CAppLogic::noteOutOfMemory() {
-  m_bOutOfMemory = 1;
-  if (m_parser.isActive()) XML_StopParser(*m_parser.handlePtr(), XML_FALSE);
+void CAppLogic::countChunk(const char* chunk, int32_t length) {
+  addLineFeeds(countLineFeeds(chunk, length));
+  addAttributeSpacing(countAttributeSpacing(chunk));
 }
 
 void CAppLogic::resetStatistics() {
@@ -153,15 +155,22 @@ int CAppLogic::process(const char* name) {
     logError(0, "CAppLogic::process, error in Resource manager\n", "");
     return fail(getResourceError(), resourceManager->getErrorText());
   }
-  if (!m_parser.create(m_pRoot)) {
+  clearPendingContent();
+  m_pCurrent = m_pRoot;
+  // The handlers run on the queue's thread while this one reads and parses;
+  // the tree and the statistics are this thread's again after finish().
+  CEventReplay replay(*this);
+  CEventQueue events([&replay](const char* data, size_t size) { return replay.replay(data, size); });
+  if (!m_parser.create(&events)) {
     logError(0, "CAppLogic::process, m_parser", "Out of memory");
     return fail(4000, "out of memory");
   }
-  clearPendingContent();
+  events.start();
 
   bool parseError = false;
   bool readFailed = false;
   bool reachedEnd = false;
+  bool outOfMemory = false;
   char chunk[kChunkSize + 1];
   int64_t bytesRead = 0;
   if (m_pProgress != nullptr) m_pProgress->onInputStart(name, resourceManager->getExpectedSize());
@@ -171,16 +180,13 @@ int CAppLogic::process(const char* name) {
       if (!resourceManager->Read(chunk, kChunkSize, length)) {
         length = 0;
         readFailed = true;
-        g_nLastError = getResourceError();
-        logError(0, "CAppLogic::process", "");
       }
       if (length > 0) {
         bytesRead += length;
         if (m_pProgress != nullptr)
           m_pProgress->onInputProgress(bytesRead, resourceManager->getExpectedSize());
-        addLineFeeds(countLineFeeds(chunk, length));
         chunk[length] = '\0';
-        addAttributeSpacing(countAttributeSpacing(chunk));
+        recordChunkStart(events, chunk, length);
       }
       if (length == 0) {
         // A read cut short by a cancel is no end of input.
@@ -192,16 +198,36 @@ int CAppLogic::process(const char* name) {
         parseError = true;
         break;
       }
-      addStreamSize(length);
-      if (m_bStop) break;
+      recordChunkEnd(events, length);
+      // stop() came, or the replay stopped (stop() from a handler, or out of
+      // memory): nothing more would be used.
+      if (m_bStop || events.stopped()) break;
     }
-    if (reachedEnd && !m_parser.finish()) {
+    if (reachedEnd && !events.stopped() && !m_parser.finish()) {
       parseError = true;
       reachedEnd = false;
     }
   } catch (const std::bad_alloc&) {
-    m_bOutOfMemory = 1;
+    outOfMemory = true;
     parseError = true;
+  }
+  events.finish();
+  if (outOfMemory) m_bOutOfMemory = 1;
+  // Where the replay stopped, the analysis ended, whatever was read and
+  // parsed after it: at the event that ran out of memory, or at the end of
+  // the chunk in which stop() was called.
+  if (m_bOutOfMemory) {
+    parseError = true;
+    readFailed = false;
+    reachedEnd = false;
+  } else if (events.stopped()) {
+    parseError = false;
+    readFailed = false;
+    reachedEnd = false;
+  }
+  if (readFailed) {
+    g_nLastError = getResourceError();
+    logError(0, "CAppLogic::process", "");
   }
 
   if (m_pProgress != nullptr) m_pProgress->onInputEnd();

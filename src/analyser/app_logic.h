@@ -1,6 +1,8 @@
 // The analyser: analyses one input at a time and holds everything the
 // reports need about the last input analysed (the structure tree and every
-// statistic). Single-threaded; one analysis at a time per process.
+// statistic). One analysis at a time per process: while process() runs, the
+// parser's events are replayed into the tree and the statistics on a thread
+// of its own, and nothing else may touch them.
 #pragma once
 
 #include <atomic>
@@ -54,15 +56,19 @@ class CAppLogic {
   virtual int32_t Release();
 
   CElement* getRoot() const { return m_pRoot; }
-  // The parser handle, through which the handlers move the parser's user data.
+  // The parser handle (null outside process()).
   XML_Parser* getParserPtr() { return m_parser.handlePtr(); }
+  // The element the next parser event belongs to, moved by the handlers.
+  CElement* getCurrentElement() const { return m_pCurrent; }
+  void setCurrentElement(CElement* element) { m_pCurrent = element; }
 
   // Analyses one input (local path, http:// or ftp:// URL). 1 when it was
   // opened and parsed without error (also when a cancel ended it early); 0 on
   // every failure, with the code in g_nLastError and a short reason in
   // getFailureReason(). The tree and statistics stay until the next call.
   virtual int process(const char* name);
-  // Ends the read loop after the chunk in hand.
+  // Ends the read loop after the chunk in hand (from a handler, or from the
+  // progress listener while process() runs).
   virtual void stop() { m_bStop = 1; }
   // Composes the plain-text statistical dump and hands it to the log.
   virtual int writeStatisticalDump();
@@ -77,11 +83,15 @@ class CAppLogic {
 
   // Why the last process() returned 0 ("" when it did not), for the user.
   const std::string& getFailureReason() const { return m_failureReason; }
-  // Counts one parser event (the parser driver's deferral policy needs it).
-  void noteParserEvent() { m_parser.noteEvent(); }
-  // A handler ran out of memory where nothing recovers: the parse stops and
-  // process() fails with 4000.
-  void noteOutOfMemory();
+  // A handler ran out of memory where nothing recovers: no further event is
+  // replayed and process() fails with 4000.
+  void noteOutOfMemory() { m_bOutOfMemory = 1; }
+  bool isOutOfMemory() const { return m_bOutOfMemory != 0; }
+  // True once stop() was called during this process().
+  bool isStopped() const { return m_bStop != 0; }
+  // The raw counts of one chunk read (chunk[length] is 0): its line feeds
+  // and its attribute spacing.
+  void countChunk(const char* chunk, int32_t length);
 
   // ---- Stream counters and depth ----
   void resetCounters();
@@ -229,8 +239,9 @@ class CAppLogic {
   int failOutOfMemory();
 
   CElement* m_pRoot = nullptr;
+  CElement* m_pCurrent = nullptr;
   CParserDriver m_parser;
-  int m_bStop = 0;
+  std::atomic<int> m_bStop{0};  // read by both threads of process()
   int m_bOutOfMemory = 0;
   std::string m_pszInputName;
   int m_nUserData = 0;

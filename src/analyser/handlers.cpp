@@ -105,7 +105,6 @@ void XMLCALL cbk_startElement(void* current, const XML_Char* name, const XML_Cha
     }
     if (logic == nullptr) return;
     CElement* element = static_cast<CElement*>(current);
-    logic->noteParserEvent();
     logic->addDepth(1);
     logic->addElements(1);
     if (std::strchr(name, ':') != nullptr) logic->countNamespacePrefix(name);
@@ -134,7 +133,7 @@ void XMLCALL cbk_startElement(void* current, const XML_Char* name, const XML_Cha
       logic->addAttributes(1);
     }
     child->incrementCount();
-    XML_SetUserData(*logic->getParserPtr(), child);
+    logic->setCurrentElement(child);
   } catch (const std::bad_alloc&) {
     stopOutOfMemory(logic, "CAppLogic::cbk_startElement");
   }
@@ -149,15 +148,13 @@ void XMLCALL cbk_endElement(void* current, const XML_Char*) {
     return;
   }
   if (logic == nullptr) return;
-  logic->noteParserEvent();
   logic->addDepth(-1);
-  XML_SetUserData(*logic->getParserPtr(), static_cast<CElement*>(current)->getParent());
+  logic->setCurrentElement(static_cast<CElement*>(current)->getParent());
 }
 
 void XMLCALL cbk_characterData(void* current, const XML_Char* text, int length) {
   if (text == nullptr || length <= 0) return;
   CAppLogic* logic = ownerOf(current);
-  if (logic != nullptr) logic->noteParserEvent();
   int k = 0;
   while (k < length && isBlank(text[k])) ++k;
   if (k == length) {
@@ -183,14 +180,12 @@ void XMLCALL cbk_characterData(void* current, const XML_Char* text, int length) 
 void XMLCALL cbk_comment(void* current, const XML_Char* text) {
   CAppLogic* logic = ownerOf(current);
   if (logic == nullptr) return;
-  logic->noteParserEvent();
   logic->addComments(1, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0);
 }
 
 void XMLCALL cbk_startCData(void* current) {
   CAppLogic* logic = ownerOf(current);
   if (logic == nullptr) return;
-  logic->noteParserEvent();
   logic->addCData(1, 0);
   logic->setInCData(1);
 }
@@ -198,13 +193,11 @@ void XMLCALL cbk_startCData(void* current) {
 void XMLCALL cbk_endCData(void* current) {
   CAppLogic* logic = ownerOf(current);
   if (logic == nullptr) return;
-  logic->noteParserEvent();
   logic->setInCData(0);
 }
 
 void XMLCALL cbk_processingInstruction(void* current, const XML_Char*, const XML_Char*) {
   CAppLogic* logic = ownerOf(current);
   if (logic == nullptr) return;
-  logic->noteParserEvent();
   logic->addPInstructions(1);
 }

@@ -1,6 +1,8 @@
-// Parser event handlers. The parser's user data is always the structure
-// element the next event belongs to; the handlers merge start tags into the
-// tree, collect element text into content values and feed the counters.
+// Parser event handlers, called with the parser's events in order (replayed
+// from the event queue). `current` is always the structure element the event
+// belongs to, which the analyser keeps (getCurrentElement); the handlers move
+// it down and up, merge start tags into the tree, collect element text into
+// content values and feed the counters.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "analyser/parser_driver.h"
 
-#include "analyser/handlers.h"
+#include "analyser/parse_events.h"
 
 namespace {
 // Deferral stays off so that text pieces follow the chunks and nothing is
@@ -10,22 +10,25 @@ namespace {
 constexpr int64_t kQuietLimit = 1 << 20;
 }  // namespace
 
-bool CParserDriver::create(void* userData) {
+bool CParserDriver::create(CEventQueue* events) {
   release();
   m_handle = XML_ParserCreate(nullptr);
   if (m_handle == nullptr) return false;
+  m_pEvents = events;
+  m_bRecordFailed = false;
   m_nEvents = 0;
   m_nQuietBytes = 0;
   m_bDeferring = true;  // forces the first setDeferral to act
   setDeferral(false);
   m_bLastFeedDeferred = false;
-  XML_SetUserData(m_handle, userData);
-  XML_SetElementHandler(m_handle, cbk_startElement, cbk_endElement);
-  XML_SetCharacterDataHandler(m_handle, cbk_characterData);
-  XML_SetCommentHandler(m_handle, cbk_comment);
-  XML_SetCdataSectionHandler(m_handle, cbk_startCData, cbk_endCData);
-  XML_SetProcessingInstructionHandler(m_handle, cbk_processingInstruction);
+  XML_SetUserData(m_handle, this);
+  registerEventRecorders(m_handle);
   return true;
+}
+
+void CParserDriver::stopOutOfMemory() {
+  m_bRecordFailed = true;
+  XML_StopParser(m_handle, XML_FALSE);
 }
 
 void CParserDriver::setDeferral(bool enabled) {
@@ -60,6 +63,7 @@ bool CParserDriver::finish() {
 void CParserDriver::release() {
   if (m_handle != nullptr) XML_ParserFree(m_handle);
   m_handle = nullptr;
+  m_pEvents = nullptr;
 }
 
 const char* CParserDriver::errorText() const {

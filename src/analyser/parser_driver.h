@@ -1,22 +1,27 @@
-// The analyser's dealings with expat: creating the parser with the event
-// handlers, feeding chunks (never with the final flag), the reparse-deferral
-// policy, and the error of a rejected chunk.
+// The analyser's dealings with expat: creating the parser, which writes its
+// events into an event queue, feeding chunks (never with the final flag),
+// the reparse-deferral policy, and the error of a rejected chunk.
 #pragma once
 
 #include <cstdint>
 #include <expat.h>
 #include <string>
 
-class CParserDriver {
+class CEventQueue;
+
+// Alone on its cache lines: the parsing thread writes it for every event,
+// while the analysis thread writes the analyser around it.
+class alignas(64) CParserDriver {
  public:
   CParserDriver() = default;
   ~CParserDriver() { release(); }
   CParserDriver(const CParserDriver&) = delete;
   CParserDriver& operator=(const CParserDriver&) = delete;
 
-  // Creates a parser (no encoding name, no namespace processing) with the
-  // handlers registered and userData as its user data. false without memory.
-  bool create(void* userData);
+  // Creates a parser (no encoding name, no namespace processing) that records
+  // its events into events, which must outlive the parser. false without
+  // memory.
+  bool create(CEventQueue* events);
   // Parses one chunk of at least one byte. false when the parser rejects it.
   bool feed(const char* data, int length);
   // At the end of the input: parses whatever the parser still holds back
@@ -30,17 +35,25 @@ class CParserDriver {
   const char* errorText() const;
   int32_t errorLine() const;
   // True when the parser stopped because it could not allocate memory.
-  bool ranOutOfMemory() const { return m_handle != nullptr && XML_GetErrorCode(m_handle) == XML_ERROR_NO_MEMORY; }
+  // (or because an event could not be recorded).
+  bool ranOutOfMemory() const {
+    return m_bRecordFailed || (m_handle != nullptr && XML_GetErrorCode(m_handle) == XML_ERROR_NO_MEMORY);
+  }
 
   XML_Parser* handlePtr() { return &m_handle; }
   bool isActive() const { return m_handle != nullptr; }
-  // Called by the handlers for each event they receive.
+  // For the recording callbacks: the queue, each event, and an event that
+  // could not be recorded (the parse stops).
+  CEventQueue* events() const { return m_pEvents; }
   void noteEvent() { ++m_nEvents; }
+  void stopOutOfMemory();
 
  private:
   void setDeferral(bool enabled);
 
   XML_Parser m_handle = nullptr;
+  CEventQueue* m_pEvents = nullptr;
+  bool m_bRecordFailed = false;
   uint64_t m_nEvents = 0;
   int64_t m_nQuietBytes = 0;
   bool m_bDeferring = false;

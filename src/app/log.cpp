@@ -1,6 +1,7 @@
 #include "app/log.h"
 
 #include <cstring>
+#include <mutex>
 
 #ifndef QUARVEL_LOG_DEFAULT
 #define QUARVEL_LOG_DEFAULT 0
@@ -13,6 +14,9 @@ int32_t g_nLastError = 0;
 
 namespace {
 constexpr size_t kMaxMessage = 4095;
+// The analysis side of an input may report an error while the reading side
+// does: lines stay whole.
+std::mutex g_logMutex;
 }
 
 // Both work in fixed buffers on the stack: they report out-of-memory
@@ -30,6 +34,7 @@ void logText(int level, const char* text) {
     if ((b < 0x20 || b > 0x7F) && b != '\r' && b != '\n') copy[i] = ' ';
   }
 
+  std::lock_guard<std::mutex> lock(g_logMutex);
   if (g_pLogFile == nullptr) {
     g_pLogFile = std::fopen("logfile.log", "w+");
     if (g_pLogFile == nullptr) return;

@@ -46,6 +46,43 @@ TEST(Process, SyntaxErrorInSecondChunk) {
   EXPECT_EQ(logic.getFailureReason(), "mismatched tag at line 13");
 }
 
+// Calls stop() as soon as the first chunk has been read.
+class StopAtFirstChunk : public CProgressListener {
+ public:
+  explicit StopAtFirstChunk(CAppLogic& logic) : m_logic(logic) {}
+  void onInputStart(const char*, int64_t) override {}
+  void onInputProgress(int64_t, int64_t) override { m_logic.stop(); }
+  void onInputEnd() override {}
+
+ private:
+  CAppLogic& m_logic;
+};
+
+TEST(Process, StopEndsTheAnalysisAfterTheChunkInHand) {
+  // 11 elements and 10 line feeds in the first chunk; many more after it.
+  std::string first = "<doc>\n";
+  for (int i = 0; i < 9; ++i) first += "<e>x</e>\n";
+  first += "<pad>" + std::string(1024 - first.size() - 11, 'p') + "</pad>";
+  ASSERT_EQ(first.size(), 1024u);
+  std::string rest;
+  for (int i = 0; i < 20000; ++i) rest += "\n<e a='1'>y</e>";
+  rest += "</doc>";
+  CAppLogic logic;
+  StopAtFirstChunk listener(logic);
+  logic.setProgressListener(&listener);
+  EXPECT_EQ(analyseDocument(logic, first + rest), 1);
+  EXPECT_EQ(logic.getStreamSize(), 1024);
+  EXPECT_EQ(logic.getLineFeeds(), 10);
+  EXPECT_EQ(logic.getNbTotalElements(), 11);
+  EXPECT_EQ(logic.getNbTotalAttributes(), 0);
+  EXPECT_EQ(logic.isFullStream(), 0);
+  // The next input is analysed whole.
+  logic.setProgressListener(nullptr);
+  EXPECT_EQ(analyseDocument(logic, first + rest), 1);
+  EXPECT_EQ(logic.getNbTotalElements(), 20011);
+  EXPECT_EQ(logic.isFullStream(), 1);
+}
+
 TEST(Process, MissingFileAndEmptyNameFail) {
   CAppLogic logic;
   g_nLastError = 0;

@@ -1,0 +1,200 @@
+#include "analyser/parse_events.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "analyser/app_logic.h"
+#include "analyser/handlers.h"
+#include "analyser/parser_driver.h"
+
+namespace {
+
+// A record is its kind (one byte) and the fields of that kind; numbers are
+// 32-bit, in the machine's order, unaligned.
+enum RecordKind : char {
+  kChunkStart,    // length, the bytes, a 0 byte
+  kChunkEnd,      // length
+  kStartElement,  // attribute count, string bytes, name, (attribute name, value)*, each 0-ended
+  kEndElement,
+  kText,           // length, the bytes
+  kComment,        // length, the text, a 0 byte
+  kStartCData,
+  kEndCData,
+  kInstruction,
+};
+
+char* put32(char* at, size_t value) {
+  if (value > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+  const uint32_t v = static_cast<uint32_t>(value);
+  std::memcpy(at, &v, sizeof v);
+  return at + sizeof v;
+}
+
+uint32_t get32(const char*& at) {
+  uint32_t v;
+  std::memcpy(&v, at, sizeof v);
+  at += sizeof v;
+  return v;
+}
+
+CParserDriver* driverOf(void* userData) { return static_cast<CParserDriver*>(userData); }
+
+// Writes a record that has no field besides its length (or none at all).
+void record(void* userData, RecordKind kind) {
+  CParserDriver* driver = driverOf(userData);
+  driver->noteEvent();
+  try {
+    *driver->events()->reserve(1) = kind;
+  } catch (const std::bad_alloc&) {
+    driver->stopOutOfMemory();
+  }
+}
+
+void XMLCALL recordStartElement(void* userData, const XML_Char* name, const XML_Char** attributes) {
+  CParserDriver* driver = driverOf(userData);
+  if (name != nullptr && name[0] != '\0') driver->noteEvent();
+  try {
+    const size_t nameLength = std::strlen(name);
+    size_t bytes = nameLength + 1;
+    size_t count = 0;
+    for (; attributes[2 * count] != nullptr; ++count)
+      bytes += std::strlen(attributes[2 * count]) + std::strlen(attributes[2 * count + 1]) + 2;
+    char* at = driver->events()->reserve(1 + 8 + bytes);
+    *at++ = kStartElement;
+    at = put32(at, count);
+    at = put32(at, bytes);
+    std::memcpy(at, name, nameLength + 1);
+    at += nameLength + 1;
+    for (size_t i = 0; i < 2 * count; ++i) at = stpcpy(at, attributes[i]) + 1;
+  } catch (const std::bad_alloc&) {
+    driver->stopOutOfMemory();
+  }
+}
+
+void XMLCALL recordEndElement(void* userData, const XML_Char*) { record(userData, kEndElement); }
+
+void XMLCALL recordCharacterData(void* userData, const XML_Char* text, int length) {
+  if (text == nullptr || length <= 0) return;
+  CParserDriver* driver = driverOf(userData);
+  driver->noteEvent();
+  try {
+    char* at = driver->events()->reserve(1 + 4 + static_cast<size_t>(length));
+    *at++ = kText;
+    at = put32(at, static_cast<size_t>(length));
+    std::memcpy(at, text, static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    driver->stopOutOfMemory();
+  }
+}
+
+void XMLCALL recordComment(void* userData, const XML_Char* text) {
+  CParserDriver* driver = driverOf(userData);
+  driver->noteEvent();
+  try {
+    const char* comment = text != nullptr ? text : "";
+    const size_t length = std::strlen(comment);
+    char* at = driver->events()->reserve(1 + 4 + length + 1);
+    *at++ = kComment;
+    at = put32(at, length);
+    std::memcpy(at, comment, length + 1);
+  } catch (const std::bad_alloc&) {
+    driver->stopOutOfMemory();
+  }
+}
+
+void XMLCALL recordStartCData(void* userData) { record(userData, kStartCData); }
+void XMLCALL recordEndCData(void* userData) { record(userData, kEndCData); }
+void XMLCALL recordInstruction(void* userData, const XML_Char*, const XML_Char*) { record(userData, kInstruction); }
+
+}  // namespace
+
+void registerEventRecorders(XML_Parser parser) {
+  XML_SetElementHandler(parser, recordStartElement, recordEndElement);
+  XML_SetCharacterDataHandler(parser, recordCharacterData);
+  XML_SetCommentHandler(parser, recordComment);
+  XML_SetCdataSectionHandler(parser, recordStartCData, recordEndCData);
+  XML_SetProcessingInstructionHandler(parser, recordInstruction);
+}
+
+void recordChunkStart(CEventQueue& queue, const char* chunk, int32_t length) {
+  const size_t n = static_cast<size_t>(length);
+  char* at = queue.reserve(1 + 4 + n + 1);
+  *at++ = kChunkStart;
+  at = put32(at, n);
+  std::memcpy(at, chunk, n + 1);
+}
+
+void recordChunkEnd(CEventQueue& queue, int32_t length) {
+  char* at = queue.reserve(1 + 4);
+  *at++ = kChunkEnd;
+  put32(at, static_cast<size_t>(length));
+}
+
+bool CEventReplay::replay(const char* data, size_t size) {
+  const char* at = data;
+  const char* const end = data + size;
+  try {
+    while (at < end) {
+      void* current = m_logic.getCurrentElement();
+      switch (*at++) {
+        case kChunkStart: {
+          const uint32_t length = get32(at);
+          m_logic.countChunk(at, static_cast<int32_t>(length));
+          at += length + 1;
+          break;
+        }
+        case kChunkEnd:
+          m_logic.addStreamSize(static_cast<int32_t>(get32(at)));
+          if (m_logic.isStopped()) return false;
+          break;
+        case kStartElement: {
+          const uint32_t count = get32(at);
+          const uint32_t bytes = get32(at);
+          const char* name = at;
+          const char* strings = at + std::strlen(name) + 1;
+          m_attributes.resize(2 * static_cast<size_t>(count) + 1);
+          for (size_t i = 0; i < 2 * static_cast<size_t>(count); ++i) {
+            m_attributes[i] = strings;
+            strings += std::strlen(strings) + 1;
+          }
+          m_attributes[2 * static_cast<size_t>(count)] = nullptr;
+          at += bytes;
+          cbk_startElement(current, name, m_attributes.data());
+          break;
+        }
+        case kEndElement:
+          cbk_endElement(current, nullptr);
+          break;
+        case kText: {
+          const uint32_t length = get32(at);
+          cbk_characterData(current, at, static_cast<int>(length));
+          at += length;
+          break;
+        }
+        case kComment: {
+          const uint32_t length = get32(at);
+          cbk_comment(current, at);
+          at += length + 1;
+          break;
+        }
+        case kStartCData:
+          cbk_startCData(current);
+          break;
+        case kEndCData:
+          cbk_endCData(current);
+          break;
+        case kInstruction:
+          cbk_processingInstruction(current, nullptr, nullptr);
+          break;
+        default:
+          return false;
+      }
+      if (m_logic.isOutOfMemory()) return false;
+    }
+  } catch (const std::bad_alloc&) {
+    m_logic.noteOutOfMemory();
+    return false;
+  }
+  return true;
+}
