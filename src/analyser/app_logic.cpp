@@ -171,11 +171,17 @@ int CAppLogic::process(const char* name) {
   bool readFailed = false;
   bool reachedEnd = false;
   bool outOfMemory = false;
-  char chunk[kChunkSize + 1];
   int64_t bytesRead = 0;
   if (m_pProgress != nullptr) m_pProgress->onInputStart(name, resourceManager->getExpectedSize());
   try {
     for (;;) {
+      // Read straight into the parser's buffer; the 0 byte after the chunk
+      // fits there too.
+      char* chunk = m_parser.chunkBuffer(kChunkSize + 1);
+      if (chunk == nullptr) {
+        parseError = true;
+        break;
+      }
       int length = 0;
       if (!resourceManager->Read(chunk, kChunkSize, length)) {
         length = 0;
@@ -194,7 +200,7 @@ int CAppLogic::process(const char* name) {
         break;
       }
       if (resourceManager->isCancelled()) break;
-      if (!m_parser.feed(chunk, length)) {
+      if (!m_parser.feed(length)) {
         parseError = true;
         break;
       }

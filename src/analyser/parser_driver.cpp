@@ -39,10 +39,10 @@ void CParserDriver::setDeferral(bool enabled) {
 #endif
 }
 
-bool CParserDriver::feed(const char* data, int length) {
+bool CParserDriver::feed(int length) {
   uint64_t eventsBefore = m_nEvents;
   m_bLastFeedDeferred = m_bDeferring;
-  bool accepted = XML_Parse(m_handle, data, length, XML_FALSE) != XML_STATUS_ERROR;
+  bool accepted = XML_ParseBuffer(m_handle, length, XML_FALSE) != XML_STATUS_ERROR;
   if (m_nEvents != eventsBefore) {
     m_nQuietBytes = 0;
     setDeferral(false);

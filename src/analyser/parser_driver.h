@@ -22,8 +22,13 @@ class alignas(64) CParserDriver {
   // its events into events, which must outlive the parser. false without
   // memory.
   bool create(CEventQueue* events);
-  // Parses one chunk of at least one byte. false when the parser rejects it.
-  bool feed(const char* data, int length);
+  // Room for the next chunk, `capacity` bytes inside the parser's own buffer,
+  // valid until feed(); null when the parser has no memory for it (or has
+  // stopped).
+  char* chunkBuffer(int capacity) { return static_cast<char*>(XML_GetBuffer(m_handle, capacity)); }
+  // Parses the first `length` bytes (at least one) of the chunk buffer. false
+  // when the parser rejects them.
+  bool feed(int length);
   // At the end of the input: parses whatever the parser still holds back
   // (without a final call, so defects seen only at the end go unreported).
   // false when that rejects the input.

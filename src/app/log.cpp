@@ -22,9 +22,8 @@ std::mutex g_logMutex;
 // Both work in fixed buffers on the stack: they report out-of-memory
 // failures, so they must not allocate themselves.
 void logText(int level, const char* text) {
-  if (!g_bLogEnabled) return;
+  if (!isLogged(level)) return;
   if (text == nullptr || text[0] == '\0') return;
-  if (level > g_nLogLevel) return;
 
   char copy[kMaxMessage + 1];
   const size_t length = strnlen(text, kMaxMessage);

@@ -18,6 +18,9 @@ extern FILE* g_pLogFile;
 // line for a parse error, or the resource managers' own code. Never cleared.
 extern int32_t g_nLastError;
 
+// True when a message of that level would be written.
+inline bool isLogged(int level) { return g_bLogEnabled != 0 && level <= g_nLogLevel; }
+
 // Writes text to logfile.log when logging is on and level <= g_nLogLevel.
 // The text is cut to 4095 characters and every byte outside 0x20..0x7F other
 // than CR and LF becomes a blank. The file is flushed after every message.

@@ -1,6 +1,6 @@
 // The plain-text statistical dump of the last input, handed to the log line
-// by line (level 2). With the log switched off the lines are composed all
-// the same and the log drops them.
+// by line (level 2). With the log switched off nothing is composed: on a
+// large structure the dump costs as much as the report.
 #include <string>
 
 #include "analyser/app_logic.h"
@@ -45,6 +45,8 @@ void emitElementListing(const List& elements) {
 }  // namespace
 
 int CAppLogic::writeStatisticalDump() {
+  // Only computes and reads: skipping it changes nothing else.
+  if (!isLogged(2)) return 1;
   const int32_t size = getStreamSize();
   const int32_t elements = getNbTotalElements();
   const int32_t attributes = getNbTotalAttributes();
