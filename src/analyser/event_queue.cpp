@@ -80,11 +80,13 @@ void CEventQueue::consumeBlock(Block& block) {
 
 void CEventQueue::handOver(std::unique_ptr<Block> block) {
   if (m_thread.joinable()) {
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_waiting[(m_nFirstWaiting + m_nWaiting++) % kMaxBlocks] = std::move(block);
+      wake = m_nWaiting == kWakeBatch;
     }
-    m_filled.notify_one();
+    if (wake) m_filled.notify_one();
     return;
   }
   consumeBlock(*block);
@@ -97,7 +99,7 @@ void CEventQueue::run() {
     std::unique_ptr<Block> block;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
-      m_filled.wait(lock, [this] { return m_nWaiting > 0 || m_closing; });
+      if (m_nWaiting == 0) m_filled.wait(lock, [this] { return m_nWaiting >= kWakeBatch || m_closing; });
       if (m_nWaiting == 0) return;
       block = std::move(m_waiting[m_nFirstWaiting]);
       m_nFirstWaiting = (m_nFirstWaiting + 1) % kMaxBlocks;

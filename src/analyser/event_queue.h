@@ -44,7 +44,8 @@ class CEventQueue {
     }
     return reserveSlow(size);
   }
-  // Hands the records written so far over to the consumer.
+  // Hands the records written so far over to the consumer, which sees them
+  // by finish() at the latest.
   void flush();
   // True once the consumer stopped; what is handed over then is dropped.
   bool stopped() const { return m_stopped.load(std::memory_order_acquire); }
@@ -64,6 +65,10 @@ class CEventQueue {
   // the producer waits when all are in use. Fixed, so that handing a block
   // over or back never allocates.
   static constexpr size_t kMaxBlocks = 16;
+  // A consumer with nothing to do sleeps until this many blocks wait (or the
+  // producer finishes), so that it is not woken for every block.
+  static constexpr size_t kWakeBatch = 4;
+  static_assert(kWakeBatch < kMaxBlocks, "a producer out of blocks leaves a batch waiting");
 
   char* reserveSlow(size_t size);
   void handOver(std::unique_ptr<Block> block);
