@@ -39,8 +39,8 @@ class alignas(64) CParserDriver {
   // The parser's message for its error, and the line it stopped at (from 1).
   const char* errorText() const;
   int32_t errorLine() const;
-  // True when the parser stopped because it could not allocate memory.
-  // (or because an event could not be recorded).
+  // True when the parser stopped because it, or the recording of an event,
+  // could not allocate memory.
   bool ranOutOfMemory() const {
     return m_bRecordFailed || (m_handle != nullptr && XML_GetErrorCode(m_handle) == XML_ERROR_NO_MEMORY);
   }
