@@ -11,6 +11,7 @@
 #include "analyser/event_queue.h"
 #include "analyser/handlers.h"
 #include "analyser/parse_events.h"
+#include "analyser/value_records.h"
 #include "app/log.h"
 #include "input/file_manager.h"
 #include "stats/markup_scanner.h"
@@ -90,6 +91,17 @@ void CAppLogic::countChunk(const char* chunk, int32_t length) {
   addAttributeSpacing(countAttributeSpacing(chunk));
 }
 
+void CAppLogic::takeChunk(const char* chunk, int32_t length) {
+  if (m_pValueQueue != nullptr)
+    recordRawChunk(*m_pValueQueue, chunk, length);
+  else
+    countChunk(chunk, length);
+}
+
+void CAppLogic::queueValue(CNode* node, const char* text, size_t length) {
+  recordValue(*m_pValueQueue, node, text, length);
+}
+
 void CAppLogic::resetStatistics() {
   resetCounters();
   resetDepth();
@@ -157,14 +169,25 @@ int CAppLogic::process(const char* name) {
   }
   clearPendingContent();
   m_pCurrent = m_pRoot;
-  // The handlers run on the queue's thread while this one reads and parses;
-  // the tree and the statistics are this thread's again after finish().
+  // Three threads: this one reads and parses, the handlers build the tree on
+  // a second one, and the values of the nodes are recorded on a third. The
+  // tree and the statistics are this thread's again once both finished.
+  CValueReplay valueReplay(*this);
+  CEventQueue values([&valueReplay](const char* data, size_t size) { return valueReplay.replay(data, size); });
+  // Unset however this call ends, once the tree's thread ended (declared
+  // after the value queue, before the event queue).
+  struct QueueInUse {
+    CEventQueue*& slot;
+    ~QueueInUse() { slot = nullptr; }
+  } valueQueueInUse{m_pValueQueue};
   CEventReplay replay(*this);
   CEventQueue events([&replay](const char* data, size_t size) { return replay.replay(data, size); });
   if (!m_parser.create(&events)) {
     logError(0, "CAppLogic::process, m_parser", "Out of memory");
     return fail(4000, "out of memory");
   }
+  values.start();
+  m_pValueQueue = &values;
   events.start();
 
   bool parseError = false;
@@ -218,6 +241,8 @@ int CAppLogic::process(const char* name) {
     parseError = true;
   }
   events.finish();
+  values.finish();
+  m_pValueQueue = nullptr;
   if (outOfMemory) m_bOutOfMemory = 1;
   // Where the replay stopped, the analysis ended, whatever was read and
   // parsed after it: at the event that ran out of memory, or at the end of

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analyser/event_queue.h"
 #include "analyser/parser_driver.h"
 #include "model/element.h"
 #include "model/string_list.h"
@@ -92,6 +93,12 @@ class CAppLogic {
   // The raw counts of one chunk read (chunk[length] is 0): its line feeds
   // and its attribute spacing.
   void countChunk(const char* chunk, int32_t length);
+  // countChunk, or queued for the values thread while one runs, so that the
+  // counts follow the chunks the tree was built from.
+  void takeChunk(const char* chunk, int32_t length);
+  // While process() runs, values go to a thread of their own (CNode::takeValue).
+  bool queuesValues() const { return m_pValueQueue != nullptr; }
+  void queueValue(CNode* node, const char* text, size_t length);
 
   // ---- Stream counters and depth ----
   void resetCounters();
@@ -242,7 +249,8 @@ class CAppLogic {
   CElement* m_pCurrent = nullptr;
   CParserDriver m_parser;
   std::atomic<int> m_bStop{0};  // read by both threads of process()
-  int m_bOutOfMemory = 0;
+  std::atomic<int> m_bOutOfMemory{0};  // set by any thread of process()
+  CEventQueue* m_pValueQueue = nullptr;
   std::string m_pszInputName;
   int m_nUserData = 0;
   std::atomic<int32_t> m_nRefCount{0};

@@ -83,13 +83,13 @@ void cbk_contentElement() {
     length = std::strlen(g_szNarrowedText);
   }
   try {
-    element->addValue(text, length);
+    element->takeValue(text, length);
   } catch (const std::bad_alloc&) {
     g_nLastError = 4000;
     logError(0, "CAppLogic::cbk_contentElement", "Out of memory");
     return;
   }
-  if (logic != nullptr && element->getValueCount() != element->getCount()) logic->addMultiPartValue(1);
+  if (logic != nullptr && element->getValuesTaken() != element->getCount()) logic->addMultiPartValue(1);
   clearPendingContent();
 }
 

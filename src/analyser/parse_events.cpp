@@ -140,7 +140,7 @@ bool CEventReplay::replay(const char* data, size_t size) {
       switch (*at++) {
         case kChunkStart: {
           const uint32_t length = get32(at);
-          m_logic.countChunk(at, static_cast<int32_t>(length));
+          m_logic.takeChunk(at, static_cast<int32_t>(length));
           at += length + 1;
           break;
         }

@@ -86,7 +86,7 @@ int CElement::isAttributeAt(const char* name, int32_t position) const {
 namespace {
 void mergeValue(CAttribute* attribute, const char* value, size_t valueLength, int hasValueDefault) {
   if (value != nullptr && valueLength != 0) {
-    attribute->addValue(value, valueLength);
+    attribute->takeValue(value, valueLength);
     attribute->setHasValue(1);
   } else {
     attribute->setHasValue(hasValueDefault);

@@ -17,7 +17,10 @@ const char* CNode::getValueKindName() const { return valueKindName(m_valueKind);
 
 int CNode::containsName(const CNode*) { return 0; }
 
-void CNode::clearOwnValues() { m_values.clear(); }
+void CNode::clearOwnValues() {
+  m_values.clear();
+  m_nValuesTaken = 0;
+}
 
 void CNode::clearValues() { clearOwnValues(); }
 
@@ -42,6 +45,14 @@ void CNode::addValue(const char* text, size_t length) {
   // Recorded first: when that runs out of memory, nothing was counted.
   m_values.append(text, length, hash, valueKindOf(text, length));
   if (repeated) countRepeat(text);
+}
+
+void CNode::takeValue(const char* text, size_t length) {
+  if (m_pOwner != nullptr && m_pOwner->queuesValues())
+    m_pOwner->queueValue(this, text, length);
+  else
+    addValue(text, length);
+  ++m_nValuesTaken;
 }
 
 double CNode::getRepeatRatio() const {

@@ -58,6 +58,12 @@ class alignas(64) CNode {
   // by a 0 byte): the repeat test against the 40 newest values, and the value
   // is recorded. Empty values are the caller's to skip.
   void addValue(const char* text, size_t length);
+  // The way the tree hands a value over: addValue at once, or, while the
+  // owner records values on a thread of their own, queued for it (the node
+  // must then not be touched by anything else until the analysis ended).
+  void takeValue(const char* text, size_t length);
+  // Values handed over so far (takeValue), recorded or not yet.
+  int32_t getValuesTaken() const { return m_nValuesTaken; }
   // Number of values received.
   int32_t getValueCount() const { return m_values.count(); }
   // The kind code of value `index` in arrival order.
@@ -93,11 +99,14 @@ class alignas(64) CNode {
   // Forgets this node's own values.
   void clearOwnValues();
 
-  // What every value and every occurrence touches comes first, so that it
-  // shares the node's first cache lines with the name.
+  // What recording a value touches comes first. While an analysis runs it is
+  // written by the thread that records values, and everything after it by
+  // the thread that builds the tree: they sit on separate cache lines.
   CNodeValues m_values;
-  int32_t m_count = 0;
   int32_t m_repeatCount = 0;
+  // What every occurrence touches, with the name it is found by.
+  alignas(64) int32_t m_count = 0;
+  int32_t m_nValuesTaken = 0;
   int m_hasValue = 0;
   int m_type = 0;
   std::optional<std::string> m_name;

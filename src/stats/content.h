@@ -15,5 +15,7 @@ struct ContentStats {
   double m_dRepeatRatioSum = 0.0;
   double m_dRepeatDeviation = 0.0;
   // Value text -> times a node found it repeated; -1 marks a fresh entry.
-  StringHashTable<int32_t> m_repeatedValueCounts;
+  // Written while values are recorded, on a thread of its own, while the
+  // counters above are written by another: on cache lines of its own.
+  alignas(64) StringHashTable<int32_t> m_repeatedValueCounts;
 };

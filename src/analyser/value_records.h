@@ -1,0 +1,34 @@
+// The values of the tree's nodes, and the raw bytes of each chunk, handed
+// from the thread that builds the tree to a thread that records them: the
+// repeat test, the kinds and the 40 newest texts of every node, and the
+// markup scanner's counts. One thread records them all, in the order they
+// were handed over, so each node gets its values in arrival order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "analyser/event_queue.h"
+
+class CAppLogic;
+class CNode;
+
+// A value for node: `length` bytes of text, text[length] being 0. node must
+// stay alive until the queue finished.
+void recordValue(CEventQueue& queue, CNode* node, const char* text, size_t length);
+// The bytes of one chunk read (chunk[length] is 0).
+void recordRawChunk(CEventQueue& queue, const char* chunk, int32_t length);
+
+// Records the values of one input into their nodes.
+class CValueReplay {
+ public:
+  // logic must outlive the replay.
+  explicit CValueReplay(CAppLogic& logic) : m_logic(logic) {}
+  // Records a block of whole records. false once memory ran out: the value
+  // that did not fit was lost, the analysis is marked out of memory, and
+  // nothing more is recorded.
+  bool replay(const char* data, size_t size);
+
+ private:
+  CAppLogic& m_logic;
+};
