@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,14 @@ using stats_test::analyse;
 std::string topmost(const CAppLogic& logic) {
   CStringList list;
   logic.getTopmostDuplicatedContent(list);
-  std::string text = list.size == 1 ? list.data[0]->str() : "<" + std::to_string(list.size) + " values>";
+  std::string text;
+  if (list.size == 1) {
+    text = list.data[0]->str();
+  } else {
+    char summary[40];
+    std::snprintf(summary, sizeof summary, "<%lld values>", static_cast<long long>(list.size));
+    text = summary;
+  }
   destroyStringList(list);
   return text;
 }
