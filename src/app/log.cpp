@@ -10,7 +10,7 @@
 int g_bLogEnabled = QUARVEL_LOG_DEFAULT;
 int g_nLogLevel = 2;
 FILE* g_pLogFile = nullptr;
-int32_t g_nLastError = 0;
+std::atomic<int32_t> g_nLastError{0};
 
 namespace {
 constexpr size_t kMaxMessage = 4095;

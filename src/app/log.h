@@ -2,6 +2,7 @@
 // analyser's last-error code.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -16,7 +17,8 @@ extern FILE* g_pLogFile;
 // Last failure of the analyser or its handlers: 4000 out of memory, 4001 bad
 // input name or unreadable file, 4003 parser event without element, 5000 +
 // line for a parse error, or the resource managers' own code. Never cleared.
-extern int32_t g_nLastError;
+// Atomic: the threads of one analysis may each report out of memory.
+extern std::atomic<int32_t> g_nLastError;
 
 // True when a message of that level would be written.
 inline bool isLogged(int level) { return g_bLogEnabled != 0 && level <= g_nLogLevel; }
