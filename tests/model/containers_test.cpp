@@ -9,6 +9,14 @@
 
 namespace {
 
+// prefix followed by the number (built by appending: GCC 12 at -O2 warns
+// wrongly about "literal" + std::string).
+std::string numbered(const char* prefix, int i) {
+  std::string text = prefix;
+  text += std::to_string(i);
+  return text;
+}
+
 std::vector<std::string> keysInSlotOrder(const StringHashTable<int32_t>& table) {
   std::vector<std::string> keys;
   StringHashIter<int32_t> iter;
@@ -48,7 +56,7 @@ TEST(StringHashTable, CollidingKeysProbeDownwardWithWrap) {
 
 TEST(StringHashTable, ThirtyThirdKeyDoublesBeforeItIsCreated) {
   StringHashTable<int32_t> table;
-  for (int i = 0; i < 32; ++i) table.lookup(("k" + std::to_string(i)).c_str(), i + 1);
+  for (int i = 0; i < 32; ++i) table.lookup(numbered("k", i).c_str(), i + 1);
   EXPECT_EQ(table.size, 64u);
   table.lookup("extra", 0);  // a miss that only asks still grows the full table
   EXPECT_EQ(table.size, 128u);
@@ -58,7 +66,7 @@ TEST(StringHashTable, ThirtyThirdKeyDoublesBeforeItIsCreated) {
   uint32_t slot = home;
   while (table.at(slot)->key.str() != "k32") slot = slot == 0 ? 127 : slot - 1;
   EXPECT_EQ(table.count(), 33u);
-  for (int i = 0; i <= 32; ++i) EXPECT_EQ(table.lookup(("k" + std::to_string(i)).c_str(), 0)->value, i + 1);
+  for (int i = 0; i <= 32; ++i) EXPECT_EQ(table.lookup(numbered("k", i).c_str(), 0)->value, i + 1);
   table.destroy();
   EXPECT_EQ(table.size, 0u);
   EXPECT_TRUE(keysInSlotOrder(table).empty());

@@ -8,6 +8,14 @@
 
 namespace {
 
+// prefix followed by the number (built by appending: GCC 12 at -O2 warns
+// wrongly about "literal" + std::string).
+std::string numbered(const char* prefix, int i) {
+  std::string text = prefix;
+  text += std::to_string(i);
+  return text;
+}
+
 std::vector<std::string> texts(const CNode* node) { return node->getRecentValues(); }
 
 TEST(Tree, RootNameAndNaming) {
@@ -61,13 +69,13 @@ TEST(Tree, ManyAttributesAnswerAsFewDo) {
   for (int32_t count : {1, 8, 9, 10, 300}) {
     CElement p(nullptr, nullptr, "p");
     for (int32_t i = 0; i < count; ++i)
-      p.addAttribute(("n" + std::to_string(i)).c_str(), "v", nullptr, 0, 1, 0, 0);
+      p.addAttribute(numbered("n", i).c_str(), "v", nullptr, 0, 1, 0, 0);
     // Merging again, in reverse order, adds nothing and counts every one twice.
     for (int32_t i = count - 1; i >= 0; --i)
-      p.addAttribute(("n" + std::to_string(i)).c_str(), "w", nullptr, 0, 1, 0, 0);
+      p.addAttribute(numbered("n", i).c_str(), "w", nullptr, 0, 1, 0, 0);
     ASSERT_EQ(p.getAttributeCount(), count) << count;
     for (int32_t i = 0; i < count; ++i) {
-      const std::string name = "n" + std::to_string(i);
+      const std::string name = numbered("n", i);
       CAttribute* attribute = p.getAttributes().data[i];
       EXPECT_STREQ(attribute->getName(), name.c_str());
       EXPECT_EQ(attribute->getCount(), 2);
@@ -130,8 +138,8 @@ TEST(Tree, RepeatsLookBackFortyValues) {
 TEST(Tree, RepeatWindowHoldsTheFortyNewest) {
   for (int before : {0, 1, 39, 40, 41, 123}) {
     CElement node(nullptr, nullptr, "w");
-    for (int i = 0; i < before; ++i) addValue(node, "filler" + std::to_string(i));
-    for (int i = 0; i < 41; ++i) addValue(node, "v" + std::to_string(i));
+    for (int i = 0; i < before; ++i) addValue(node, numbered("filler", i));
+    for (int i = 0; i < 41; ++i) addValue(node, numbered("v", i));
     // v0 is now the 41st newest, v1 the 40th.
     addValue(node, "v0");
     EXPECT_EQ(node.getRepeatCount(), 0) << before;
@@ -152,7 +160,7 @@ TEST(Tree, RepeatWindowHoldsTheFortyNewest) {
 TEST(Tree, RecentTextsOfMixedLengthsWrapAround) {
   CElement node(nullptr, nullptr, "m");
   auto text = [](int i) {
-    std::string t = "t" + std::to_string(i);
+    std::string t = numbered("t", i);
     if (i % 3 == 1) t += std::string(static_cast<size_t>(10 + i % 40), 'x');  // long
     if (i % 3 == 2) t += std::string(static_cast<size_t>(i % 14), 'y');       // about the inline limit
     return t;

@@ -155,7 +155,8 @@ TEST(ReportEdges, CorrelationVerdictsAtTheirThresholds) {
     int child = 0;
     auto add = [&](int count, int values) {
       for (int i = 0; i < count; ++i, ++child) {
-        const std::string name = "c" + std::to_string(child);
+        std::string name = std::to_string(child);
+        name.insert(name.begin(), 'c');
         xml += repeat("<" + name + ">x</" + name + ">", values);
       }
     };
