@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   installInterruptHandler();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   QuarvelApp app;
+  app.leaveLastAnalysisToExit();
   return app.run(arguments);
 }

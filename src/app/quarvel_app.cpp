@@ -19,6 +19,10 @@
 #include "report/html_report.h"
 
 namespace {
+// The analysis leaveLastAnalysisToExit() keeps: still referenced when the
+// process ends, so that leak checkers do not count it.
+CAppLogic* g_pLeftToExit = nullptr;
+
 const char kUsage[] =
     "Usage: quarvel FILE | URL\n"
     "       quarvel -d DIRECTORY\n"
@@ -139,12 +143,17 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
 
   // Declared before the analyser, so that it outlives every process() call.
   std::unique_ptr<CProgressLine> progress = CProgressLine::forStandardError();
-  CAppLogic analyser;
-  analyser.setProgressListener(progress.get());
+  auto analyser = std::make_unique<CAppLogic>();
+  analyser->setProgressListener(progress.get());
   if (!line.fileArgument.empty())
-    analyseInput(analyser, line.fileArgument);
+    analyseInput(*analyser, line.fileArgument);
   else if (!line.directoryArgument.empty())
-    runDirectory(analyser, line.directoryArgument);
+    runDirectory(*analyser, line.directoryArgument);
+  analyser->setProgressListener(nullptr);
+  if (m_bLeaveLastAnalysis) {
+    delete g_pLeftToExit;
+    g_pLeftToExit = analyser.release();
+  }
 
   if (interruptRequested()) return 130;
   return m_bAnyFailed ? 1 : 0;
