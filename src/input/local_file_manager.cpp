@@ -1,9 +1,13 @@
 #include "input/local_file_manager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/log.h"
 
@@ -11,21 +15,28 @@ CXmlLocalFileManager::~CXmlLocalFileManager() { Close(); }
 
 int CXmlLocalFileManager::Open(const char* name) {
   Close();
+  m_nSize = -1;
   m_szName = name != nullptr ? name : "";
-  m_pFile = name != nullptr ? std::fopen(name, "rb") : nullptr;
-  int openErrno = errno;
-  if (m_pFile != nullptr) {
+  int openErrno = ENOENT;
+  if (name != nullptr) {
+    m_fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    openErrno = errno;
+  }
+  if (m_fd >= 0) {
     struct stat info {};
-    if (fstat(fileno(m_pFile), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
       Close();
       openErrno = EISDIR;
     } else {
       m_nSize = S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
-      // Chunks are 1 KiB; a larger stream buffer saves three read calls in four.
-      if (S_ISREG(info.st_mode)) std::setvbuf(m_pFile, nullptr, _IOFBF, 256 * 1024);
+      m_pBuffer.reset(new (std::nothrow) char[kBufferSize]);
+      if (m_pBuffer == nullptr) {
+        Close();
+        openErrno = ENOMEM;
+      }
     }
   }
-  if (m_pFile != nullptr) return 1;
+  if (m_fd >= 0) return 1;
 
   m_szErrorText = std::string("cannot open file: ") + std::strerror(openErrno);
   logText(0, ("Can't open file " + m_szName + "\n").c_str());
@@ -34,24 +45,47 @@ int CXmlLocalFileManager::Open(const char* name) {
   return 0;
 }
 
+bool CXmlLocalFileManager::refill() {
+  for (;;) {
+    const ssize_t got = ::read(m_fd, m_pBuffer.get(), kBufferSize);
+    if (got >= 0) {
+      m_nBuffered = static_cast<size_t>(got);
+      m_nTaken = 0;
+      m_bAtEnd = got == 0;
+      return true;
+    }
+    if (errno != EINTR) {
+      m_nReadErrno = errno;
+      return false;
+    }
+    // Interrupted: by Ctrl-C the read ends (the analyser sees the cancel
+    // flag), by anything else it goes on.
+    pumpMessages();
+    if (isCancelled()) return false;
+  }
+}
+
 int CXmlLocalFileManager::Read(char* buffer, int capacity, int& count) {
-  if (m_pFile == nullptr) {
+  count = 0;
+  if (m_fd < 0) {
     m_szErrorText = "read without an open file";
     setResourceError(4001);
     logError(0, "CXmlLocalFileManager::Read", "Bad URL");
     return 0;
   }
   pumpMessages();
-  size_t got = capacity > 0 ? std::fread(buffer, 1, static_cast<size_t>(capacity), m_pFile) : 0;
-  count = static_cast<int>(got);
-  if (std::ferror(m_pFile) && errno == EINTR) {
-    // Interrupted by Ctrl-C: the analyser sees the cancel flag.
-    std::clearerr(m_pFile);
-    pumpMessages();
-    return 1;
+  size_t delivered = 0;
+  const size_t wanted = capacity > 0 ? static_cast<size_t>(capacity) : 0;
+  while (delivered < wanted && m_nReadErrno == 0 && !m_bAtEnd) {
+    if (m_nTaken == m_nBuffered && !refill()) break;
+    const size_t n = std::min(m_nBuffered - m_nTaken, wanted - delivered);
+    std::memcpy(buffer + delivered, m_pBuffer.get() + m_nTaken, n);
+    m_nTaken += n;
+    delivered += n;
   }
-  if (got == 0 && std::ferror(m_pFile)) {
-    m_szErrorText = std::string("read error: ") + std::strerror(errno);
+  count = static_cast<int>(delivered);
+  if (delivered == 0 && m_nReadErrno != 0) {
+    m_szErrorText = std::string("read error: ") + std::strerror(m_nReadErrno);
     setResourceError(4001);
     logError(0, "CXmlLocalFileManager::Read", "Read error");
     return 0;
@@ -60,9 +94,14 @@ int CXmlLocalFileManager::Read(char* buffer, int capacity, int& count) {
 }
 
 int CXmlLocalFileManager::Close() {
-  if (m_pFile != nullptr) {
-    std::fclose(m_pFile);
-    m_pFile = nullptr;
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
   }
+  m_pBuffer.reset();
+  m_nBuffered = 0;
+  m_nTaken = 0;
+  m_bAtEnd = false;
+  m_nReadErrno = 0;
   return 1;
 }

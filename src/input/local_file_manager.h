@@ -1,7 +1,8 @@
 // Reads a local file as bytes.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <memory>
 
 #include "input/file_manager.h"
 
@@ -13,14 +14,30 @@ class CXmlLocalFileManager : public CXmlFileManager {
   // Opens the file for reading; fails (4001) when it cannot be opened or is
   // a directory.
   int Open(const char* name) override;
-  // Reads up to capacity bytes; count 0 at the end of the file. Fails (4001)
-  // when no file is open or the read itself fails.
+  // Reads up to capacity bytes, fewer only at the end of the file (count 0
+  // there). Ctrl-C during a read ends it with what arrived and the manager
+  // cancelled. Fails (4001) when no file is open or the read itself fails;
+  // bytes read before a failure are delivered first, the failure on the
+  // next call.
   int Read(char* buffer, int capacity, int& count) override;
   int Close() override;
   // The size of a regular file; -1 for pipes, devices and the like.
   int64_t getExpectedSize() const override { return m_nSize; }
 
  private:
-  FILE* m_pFile = nullptr;
+  // Refills the buffer with one read; false on a failure (errno kept in
+  // m_nReadErrno) or when Ctrl-C interrupted it.
+  bool refill();
+
+  // The file is read in large pieces into a buffer of the manager's own and
+  // handed out in the caller's small chunks (a stdio stream's bookkeeping
+  // cost more than the copy).
+  static constexpr size_t kBufferSize = 256 * 1024;
+  int m_fd = -1;
   int64_t m_nSize = -1;
+  std::unique_ptr<char[]> m_pBuffer;
+  size_t m_nBuffered = 0;
+  size_t m_nTaken = 0;
+  bool m_bAtEnd = false;
+  int m_nReadErrno = 0;
 };
