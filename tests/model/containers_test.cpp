@@ -6,16 +6,11 @@
 #include "model/grow_array.h"
 #include "model/string_hash_table.h"
 #include "model/utf8.h"
+#include "support/test_support.h"
+
+using testing_support::numbered;
 
 namespace {
-
-// prefix followed by the number (built by appending: GCC 12 at -O2 warns
-// wrongly about "literal" + std::string).
-std::string numbered(const char* prefix, int i) {
-  std::string text = prefix;
-  text += std::to_string(i);
-  return text;
-}
 
 std::vector<std::string> keysInSlotOrder(const StringHashTable<int32_t>& table) {
   std::vector<std::string> keys;

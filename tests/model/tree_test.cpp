@@ -5,16 +5,11 @@
 
 #include "model/element.h"
 #include "model/tree_walk.h"
+#include "support/test_support.h"
+
+using testing_support::numbered;
 
 namespace {
-
-// prefix followed by the number (built by appending: GCC 12 at -O2 warns
-// wrongly about "literal" + std::string).
-std::string numbered(const char* prefix, int i) {
-  std::string text = prefix;
-  text += std::to_string(i);
-  return text;
-}
 
 std::vector<std::string> texts(const CNode* node) { return node->getRecentValues(); }
 

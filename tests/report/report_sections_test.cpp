@@ -11,6 +11,7 @@
 #include "report/report_golden.h"
 #include "report/report_sections.h"
 #include "report/string_table.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -155,8 +156,7 @@ TEST(ReportEdges, CorrelationVerdictsAtTheirThresholds) {
     int child = 0;
     auto add = [&](int count, int values) {
       for (int i = 0; i < count; ++i, ++child) {
-        std::string name = std::to_string(child);
-        name.insert(name.begin(), 'c');
+        const std::string name = testing_support::numbered("c", child);
         xml += repeat("<" + name + ">x</" + name + ">", values);
       }
     };

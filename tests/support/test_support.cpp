@@ -37,6 +37,12 @@ std::string TempDir::write(const std::string& name, const std::string& content) 
   return full.string();
 }
 
+std::string numbered(const char* prefix, int number) {
+  std::string text = prefix;
+  text += std::to_string(number);
+  return text;
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;

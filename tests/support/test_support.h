@@ -24,6 +24,9 @@ class TempDir {
 };
 
 std::string readFile(const std::string& path);
+// prefix followed by the number, built by appending (GCC 12 at -O2 warns
+// wrongly about "literal" + std::string).
+std::string numbered(const char* prefix, int number);
 bool fileExists(const std::string& path);
 
 struct RunResult {
