@@ -32,7 +32,10 @@ int CXmlLocalFileManager::Open(const char* name) {
       m_pBuffer.reset(new (std::nothrow) char[kBufferSize]);
       if (m_pBuffer == nullptr) {
         Close();
-        openErrno = ENOMEM;
+        m_szErrorText = "out of memory";
+        setResourceError(4000);
+        logError(0, "CXmlLocalFileManager::Open", "Out of memory");
+        return 0;
       }
     }
   }
