@@ -28,9 +28,14 @@ int CXmlLocalFileManager::Open(const char* name) {
       Close();
       openErrno = EISDIR;
     } else {
-      m_nSize = S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
-      m_pBuffer.reset(new (std::nothrow) char[kBufferSize]);
-      if (m_pBuffer == nullptr) {
+      const bool regular = S_ISREG(info.st_mode);
+      m_nSize = regular ? static_cast<int64_t>(info.st_size) : -1;
+      if (regular) {
+        m_pReadAhead.reset(new (std::nothrow) CReadAhead(m_fd));
+        if (m_pReadAhead != nullptr && !m_pReadAhead->start()) m_pReadAhead.reset();
+      }
+      if (m_pReadAhead == nullptr) m_pBuffer.reset(new (std::nothrow) char[kBufferSize]);
+      if (m_pReadAhead == nullptr && m_pBuffer == nullptr) {
         Close();
         m_szErrorText = "out of memory";
         setResourceError(4000);
@@ -49,11 +54,20 @@ int CXmlLocalFileManager::Open(const char* name) {
 }
 
 bool CXmlLocalFileManager::refill() {
+  m_nTaken = 0;
+  m_nBuffered = 0;
+  if (m_pReadAhead != nullptr) {
+    size_t size = 0;
+    if (!m_pReadAhead->next(m_pData, size, m_nReadErrno)) return false;
+    m_nBuffered = size;
+    m_bAtEnd = size == 0;
+    return true;
+  }
+  m_pData = m_pBuffer.get();
   for (;;) {
     const ssize_t got = ::read(m_fd, m_pBuffer.get(), kBufferSize);
     if (got >= 0) {
       m_nBuffered = static_cast<size_t>(got);
-      m_nTaken = 0;
       m_bAtEnd = got == 0;
       return true;
     }
@@ -80,9 +94,9 @@ int CXmlLocalFileManager::Read(char* buffer, int capacity, int& count) {
   size_t delivered = 0;
   const size_t wanted = capacity > 0 ? static_cast<size_t>(capacity) : 0;
   while (delivered < wanted && m_nReadErrno == 0 && !m_bAtEnd) {
-    if (m_nTaken == m_nBuffered && !refill()) break;
+    if (m_nTaken == m_nBuffered && (!refill() || m_bAtEnd)) break;
     const size_t n = std::min(m_nBuffered - m_nTaken, wanted - delivered);
-    std::memcpy(buffer + delivered, m_pBuffer.get() + m_nTaken, n);
+    std::memcpy(buffer + delivered, m_pData + m_nTaken, n);
     m_nTaken += n;
     delivered += n;
   }
@@ -97,11 +111,13 @@ int CXmlLocalFileManager::Read(char* buffer, int capacity, int& count) {
 }
 
 int CXmlLocalFileManager::Close() {
+  m_pReadAhead.reset();  // before its file is closed
   if (m_fd >= 0) {
     ::close(m_fd);
     m_fd = -1;
   }
   m_pBuffer.reset();
+  m_pData = nullptr;
   m_nBuffered = 0;
   m_nTaken = 0;
   m_bAtEnd = false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "input/file_manager.h"
+#include "input/read_ahead.h"
 
 class CXmlLocalFileManager : public CXmlFileManager {
  public:
@@ -25,17 +26,20 @@ class CXmlLocalFileManager : public CXmlFileManager {
   int64_t getExpectedSize() const override { return m_nSize; }
 
  private:
-  // Refills the buffer with one read; false on a failure (errno kept in
-  // m_nReadErrno) or when Ctrl-C interrupted it.
+  // Gets the next piece of the file; false on a failure (errno kept in
+  // m_nReadErrno) or when Ctrl-C interrupted the read.
   bool refill();
 
-  // The file is read in large pieces into a buffer of the manager's own and
-  // handed out in the caller's small chunks (a stdio stream's bookkeeping
-  // cost more than the copy).
+  // The file is read in large pieces and handed out in the caller's small
+  // chunks (a stdio stream's bookkeeping cost more than the copy): a regular
+  // file by a read-ahead thread, anything else (a pipe, a device, whose reads
+  // may wait) into a buffer of the manager's own.
   static constexpr size_t kBufferSize = 256 * 1024;
   int m_fd = -1;
   int64_t m_nSize = -1;
+  std::unique_ptr<CReadAhead> m_pReadAhead;
   std::unique_ptr<char[]> m_pBuffer;
+  const char* m_pData = nullptr;  // the piece being handed out
   size_t m_nBuffered = 0;
   size_t m_nTaken = 0;
   bool m_bAtEnd = false;
