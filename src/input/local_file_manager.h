@@ -13,7 +13,7 @@ class CXmlLocalFileManager : public CXmlFileManager {
   ~CXmlLocalFileManager() override;
 
   // Opens the file for reading; fails (4001) when it cannot be opened or is
-  // a directory.
+  // a directory, and (4000) without memory for the reading buffers.
   int Open(const char* name) override;
   // Reads up to capacity bytes, fewer only at the end of the file (count 0
   // there). Ctrl-C during a read ends it with what arrived and the manager
