@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "analyser/app_logic.h"
-#include "model/value_classification.h"
+#include "model/value_shape.h"
 #include "model/value_kind.h"
 
 CNode::~CNode() { clearOwnValues(); }
