@@ -53,11 +53,13 @@ class UrlFileManagerTest : public ::testing::Test {
     s_http = quarvel_test::startHttpServer(s_root);
     s_ftp = quarvel_test::startFtpServer(s_root);
     s_odd = quarvel_test::startOddHttpServer(s_root / "doc.xml");
+    s_trickle = quarvel_test::startTrickleHttpServer(s_root / "doc.xml", 50, 2);
   }
   static void TearDownTestSuite() {
     s_http.reset();
     s_ftp.reset();
     s_odd.reset();
+    s_trickle.reset();
     std::filesystem::remove_all(s_root);
   }
   void SetUp() override { setResourceError(0); }
@@ -65,13 +67,13 @@ class UrlFileManagerTest : public ::testing::Test {
 
   static std::string s_document;
   static std::filesystem::path s_root;
-  static std::unique_ptr<ServerProcess> s_http, s_ftp, s_odd;
+  static std::unique_ptr<ServerProcess> s_http, s_ftp, s_odd, s_trickle;
 };
 
 std::string UrlFileManagerTest::s_document;
 std::filesystem::path UrlFileManagerTest::s_root;
 std::unique_ptr<ServerProcess> UrlFileManagerTest::s_http, UrlFileManagerTest::s_ftp,
-    UrlFileManagerTest::s_odd;
+    UrlFileManagerTest::s_odd, UrlFileManagerTest::s_trickle;
 
 #define REQUIRE_SERVER(server) \
   if (!(server)) GTEST_SKIP() << quarvel_test::serverSkipReason(#server)
@@ -83,15 +85,18 @@ TEST_F(UrlFileManagerTest, OpenWithoutNameFails) {
 }
 
 // The whole document arrives in order, in terminated chunks of exactly the
-// capacity but the last, then count 0 with success; also through a redirect.
+// capacity but the last, then count 0 with success; also through a redirect
+// and when the body comes in many small pieces.
 TEST_F(UrlFileManagerTest, DeliversTheWholeDocument) {
   REQUIRE_SERVER(s_http);
   REQUIRE_SERVER(s_ftp);
+  REQUIRE_SERVER(s_trickle);
   ASSERT_EQ(s_document.size(), 3000u);
   const std::string cases[] = {
       s_http->url("/doc.xml"),
       s_http->url("/sub"),  // 301 to /sub/, which serves sub/index.html
       s_ftp->url("/doc.xml"),
+      s_trickle->url("/doc.xml"),
   };
   for (const auto& url : cases) {
     SCOPED_TRACE(url);
