@@ -106,12 +106,18 @@ bool isDecimal(std::string_view text) {
 }
 
 bool takeCurrencySign(CScan& scan) {
-  static constexpr std::string_view kSigns[] = {"$", "\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5"};
+  static constexpr std::string_view kSigns[] = {"\xC2\xA3", "\xE2\x82\xAC", "\xC2\xA5"};
   static constexpr char kCodes[] =
       "USD EUR GBP JPY CHF CNY CAD AUD NZD SEK NOK DKK PLN CZK HUF RUB INR BRL MXN ZAR KRW HKD SGD TRY ";
-  for (std::string_view sign : kSigns)
-    if (scan.take(sign)) return true;
-  if (scan.peek() < 'A' || scan.peek() > 'Z') return false;
+  // Most texts are told apart by their first byte, before any comparison.
+  const char c = scan.peek();
+  if (c == '$') return scan.take('$');
+  if (c == '\xC2' || c == '\xE2') {
+    for (std::string_view sign : kSigns)
+      if (scan.take(sign)) return true;
+    return false;
+  }
+  if (c < 'A' || c > 'Z') return false;
   for (const char* code = kCodes; *code != '\0'; code += 4)
     if (scan.take(std::string_view(code, 3))) return true;
   return false;
@@ -183,9 +189,12 @@ int valueKindOf(const char* text, size_t length) {
   while (length > begin && isBlank(text[length - 1])) --length;
   if (begin == length) return kValueNone;
   const std::string_view value(text + begin, length - begin);
-  if (isDate(value)) return kValueDate;
-  if (isInteger(value)) return kValueNumber;
-  if (isDecimal(value)) return kValueFloat;
+  const char first = value[0];
+  if (isDigit(first) || first == '+' || first == '-' || first == '.') {
+    if (isDigit(first) && isDate(value)) return kValueDate;
+    if (isInteger(value)) return kValueNumber;
+    if (isDecimal(value)) return kValueFloat;
+  }
   if (isCurrency(value)) return kValueCurrency;
   if (isWebAddress(value)) return kValueUrl;
   if (isMailAddress(value)) return kValueEmail;
