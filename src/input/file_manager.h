@@ -20,8 +20,12 @@ class CXmlFileManager {
 
   // 1 when the input can be read, 0 otherwise (reason in getErrorText()).
   virtual int Open(const char* name) = 0;
-  // Delivers up to `capacity` bytes into buffer and their number in count.
-  // 1 on success (count 0: the input is exhausted), 0 when reading failed.
+  // Delivers `capacity` bytes into buffer and their number in count; fewer
+  // only when the input ended (or failed, or was cancelled) before the
+  // chunk was full, so that the same input gives the same chunks whatever
+  // its source. 1 on success (count 0: the input is exhausted), 0 when
+  // reading failed. The URL manager also writes a 0 byte behind the chunk:
+  // its buffer holds capacity + 1 bytes.
   virtual int Read(char* buffer, int capacity, int& count) = 0;
   // Releases the input; 1.
   virtual int Close() = 0;

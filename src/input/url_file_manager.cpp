@@ -152,22 +152,25 @@ int CXmlUrlFileManager::failRead(const std::string& reason) {
 int CXmlUrlFileManager::Read(char* buffer, int capacity, int& count) {
   count = 0;
   if (m_pTempFile == nullptr) return failRead("read without an open transfer");
-  if (buffer == nullptr || capacity < 2) return failRead("read buffer too small");
+  if (buffer == nullptr || capacity < 1) return failRead("read buffer too small");
 
   // Keep the download going while the analyser works through what arrived.
   if (!m_bFinished) driveTransfer(0);
+  const uint64_t wanted = static_cast<uint64_t>(capacity);
   for (;;) {
     pumpMessages();
-    if (m_nReadOffset < m_nDownloaded) {
-      uint64_t wanted = m_nDownloaded - m_nReadOffset;
-      size_t n = wanted < static_cast<uint64_t>(capacity - 1) ? static_cast<size_t>(wanted)
-                                                              : static_cast<size_t>(capacity - 1);
+    // Full chunks only, whatever the rhythm of the network: a shorter one
+    // only once the transfer ended, or to hand over what came before a
+    // cancel.
+    const uint64_t available = m_nDownloaded - m_nReadOffset;
+    if (available >= wanted || (available > 0 && (m_bFinished || isCancelled()))) {
+      size_t n = static_cast<size_t>(available < wanted ? available : wanted);
       size_t got = 0;
       errno = 0;
       if (fseeko(m_pTempFile, static_cast<off_t>(m_nReadOffset), SEEK_SET) == 0)
         got = std::fread(buffer, 1, n, m_pTempFile);
-      if (got == 0) {
-        abandon(std::string("cannot read the temporary file: ") + std::strerror(errno));
+      if (got != n) {
+        abandon(std::string("cannot read the temporary file: ") + std::strerror(errno != 0 ? errno : EIO));
         return failRead(m_szFailure);
       }
       buffer[got] = '\0';

@@ -2,9 +2,11 @@
 //
 // Open starts a libcurl transfer (multi interface) and returns at once. The
 // received bytes go to a self-deleting temporary file; Read hands them out in
-// order, at most capacity - 1 bytes a call with a zero byte behind them, and
-// drives the transfer while it waits for more. Read returns count 0 only once
-// the transfer ended successfully and every byte was delivered.
+// order, in chunks of exactly capacity bytes with a zero byte behind them (the
+// buffer holds capacity + 1 bytes), and drives the transfer while it waits
+// until a chunk is complete: only the last chunk is shorter, so the chunks
+// never depend on how the bytes came over the network. Read returns count 0
+// only once the transfer ended successfully and every byte was delivered.
 //
 // Failures (code 4004 in the resource error, reason in getErrorText()):
 // - Open returns 0 for a null or empty name (nothing set), and when the
@@ -19,8 +21,9 @@
 //   count 0 with success would claim a complete document, and the analyser
 //   only checks the cancel flag after a read that delivered bytes, so a
 //   failed read is the only honest way to end there. Bytes already in the
-//   temporary file are still delivered first, after which the analyser sees
-//   the cancel flag and stops as after any cancel.
+//   temporary file are still delivered first, in a short chunk if need be,
+//   after which the analyser sees the cancel flag and stops as after any
+//   cancel.
 //
 // Only http and ftp are allowed, for the first request and for every
 // redirect (at most 10 followed). No proxy is taken from the environment.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "analyser/app_logic.h"
-#include "model/value_classification.h"
 #include "model/value_kind.h"
+#include "model/value_shape.h"
 
 CNode::~CNode() { clearOwnValues(); }
 

@@ -44,7 +44,7 @@ TEST(UrlExpectedSizeTest, AnnouncedSizeOnceTheBodyArrives) {
     char buffer[1024];
     int count = 0;
     std::string got;
-    while (manager.Read(buffer, sizeof buffer, count) == 1 && count > 0) {
+    while (manager.Read(buffer, sizeof buffer - 1, count) == 1 && count > 0) {
       got.append(buffer, count);
       EXPECT_EQ(manager.getExpectedSize(), c.expected);
     }

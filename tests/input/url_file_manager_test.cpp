@@ -30,17 +30,18 @@ struct Drained {
   bool terminated = true;  // every piece had a zero byte behind it
 };
 
+// Reads in chunks of 1024 bytes into a buffer with the spare byte behind.
 Drained drain(CXmlFileManager& manager) {
   Drained out;
-  char buffer[1024];
+  char buffer[1025];
   for (;;) {
     int count = -1;
     std::memset(buffer, 'x', sizeof buffer);
-    out.lastResult = manager.Read(buffer, sizeof buffer, count);
+    out.lastResult = manager.Read(buffer, 1024, count);
     if (out.lastResult == 0 || count == 0) return out;
     out.pieces.push_back(count);
     out.bytes.append(buffer, count);
-    if (count >= static_cast<int>(sizeof buffer) || buffer[count] != '\0') out.terminated = false;
+    if (count > 1024 || buffer[count] != '\0') out.terminated = false;
   }
 }
 
@@ -52,11 +53,13 @@ class UrlFileManagerTest : public ::testing::Test {
     s_http = quarvel_test::startHttpServer(s_root);
     s_ftp = quarvel_test::startFtpServer(s_root);
     s_odd = quarvel_test::startOddHttpServer(s_root / "doc.xml");
+    s_trickle = quarvel_test::startTrickleHttpServer(s_root / "doc.xml", 50, 2);
   }
   static void TearDownTestSuite() {
     s_http.reset();
     s_ftp.reset();
     s_odd.reset();
+    s_trickle.reset();
     std::filesystem::remove_all(s_root);
   }
   void SetUp() override { setResourceError(0); }
@@ -64,13 +67,13 @@ class UrlFileManagerTest : public ::testing::Test {
 
   static std::string s_document;
   static std::filesystem::path s_root;
-  static std::unique_ptr<ServerProcess> s_http, s_ftp, s_odd;
+  static std::unique_ptr<ServerProcess> s_http, s_ftp, s_odd, s_trickle;
 };
 
 std::string UrlFileManagerTest::s_document;
 std::filesystem::path UrlFileManagerTest::s_root;
 std::unique_ptr<ServerProcess> UrlFileManagerTest::s_http, UrlFileManagerTest::s_ftp,
-    UrlFileManagerTest::s_odd;
+    UrlFileManagerTest::s_odd, UrlFileManagerTest::s_trickle;
 
 #define REQUIRE_SERVER(server) \
   if (!(server)) GTEST_SKIP() << quarvel_test::serverSkipReason(#server)
@@ -81,16 +84,19 @@ TEST_F(UrlFileManagerTest, OpenWithoutNameFails) {
   EXPECT_EQ(manager.Open(""), 0);
 }
 
-// The whole document arrives in order, in terminated pieces of at most
-// capacity - 1 bytes, then count 0 with success; also through a redirect.
+// The whole document arrives in order, in terminated chunks of exactly the
+// capacity but the last, then count 0 with success; also through a redirect
+// and when the body comes in many small pieces.
 TEST_F(UrlFileManagerTest, DeliversTheWholeDocument) {
   REQUIRE_SERVER(s_http);
   REQUIRE_SERVER(s_ftp);
+  REQUIRE_SERVER(s_trickle);
   ASSERT_EQ(s_document.size(), 3000u);
   const std::string cases[] = {
       s_http->url("/doc.xml"),
       s_http->url("/sub"),  // 301 to /sub/, which serves sub/index.html
       s_ftp->url("/doc.xml"),
+      s_trickle->url("/doc.xml"),
   };
   for (const auto& url : cases) {
     SCOPED_TRACE(url);
@@ -100,10 +106,10 @@ TEST_F(UrlFileManagerTest, DeliversTheWholeDocument) {
     EXPECT_EQ(got.lastResult, 1) << manager.getErrorText();
     EXPECT_EQ(got.bytes, s_document);
     EXPECT_TRUE(got.terminated);
-    for (int piece : got.pieces) EXPECT_LE(piece, 1023);
+    EXPECT_EQ(got.pieces, (std::vector<int>{1024, 1024, 952}));
     int count = -1;
     char buffer[16];
-    EXPECT_EQ(manager.Read(buffer, sizeof buffer, count), 1);
+    EXPECT_EQ(manager.Read(buffer, sizeof buffer - 1, count), 1);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(getResourceError(), 0);
   }
@@ -145,7 +151,7 @@ TEST_F(UrlFileManagerTest, FailedTransferFailsAfterTheBytesThatArrived) {
         << manager.getErrorText();
     int count = -1;
     char buffer[16];
-    EXPECT_EQ(manager.Read(buffer, sizeof buffer, count), 0) << "the failure is not forgotten";
+    EXPECT_EQ(manager.Read(buffer, sizeof buffer - 1, count), 0) << "the failure is not forgotten";
     // Generous: none of these may wait for a timeout.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   }
@@ -157,19 +163,21 @@ TEST_F(UrlFileManagerTest, CancelWhileWaitingFailsTheRead) {
   REQUIRE_SERVER(s_odd);
   CXmlUrlFileManager manager;
   ASSERT_EQ(manager.Open(s_odd->url("/hold").c_str()), 1);
+  // Chunks that the held body fills exactly, so that no read waits for more.
+  constexpr int kChunk = quarvel_test::kOddBodyBytes / 2;
   std::string bytes;
-  char buffer[1024];
+  char buffer[kChunk + 1];
   int count = 0;
   while (bytes.size() < quarvel_test::kOddBodyBytes) {
-    ASSERT_EQ(manager.Read(buffer, sizeof buffer, count), 1) << manager.getErrorText();
-    ASSERT_GT(count, 0);
+    ASSERT_EQ(manager.Read(buffer, kChunk, count), 1) << manager.getErrorText();
+    ASSERT_EQ(count, kChunk);
     bytes.append(buffer, count);
   }
   EXPECT_EQ(bytes, s_document.substr(0, quarvel_test::kOddBodyBytes));
   EXPECT_EQ(manager.isCancelled(), 0);
 
   setInterruptRequestedForTests(true);
-  EXPECT_EQ(manager.Read(buffer, sizeof buffer, count), 0);
+  EXPECT_EQ(manager.Read(buffer, kChunk, count), 0);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(manager.isCancelled(), 1);
   EXPECT_EQ(getResourceError(), 4004);
@@ -194,9 +202,9 @@ TEST_F(UrlFileManagerTest, TemporaryFileGoesWithTheManager) {
     {
       CXmlUrlFileManager manager;
       ASSERT_EQ(manager.Open(c.url.c_str()), 1);
-      char buffer[1024];
+      char buffer[1025];
       int count = 0;
-      ASSERT_EQ(manager.Read(buffer, sizeof buffer, count), 1);
+      ASSERT_EQ(manager.Read(buffer, 1024, count), 1);
       ASSERT_GT(count, 0);
       if (c.readToEnd) {
         EXPECT_EQ(drain(manager).lastResult, 1);

@@ -1,6 +1,6 @@
 // Real servers on the loopback address for the URL input tests: Python's
-// http.server, pyftpdlib, and a small HTTP server of our own that misbehaves
-// on purpose. Each runs as a child process and is stopped on destruction.
+// http.server, pyftpdlib, and small HTTP servers of our own that misbehave
+// on purpose or send slowly. Each runs as a child process and is stopped on destruction.
 #pragma once
 
 #include <arpa/inet.h>
@@ -185,6 +185,36 @@ Server(('127.0.0.1', port), Handler).serve_forever()
 )PY";
   return startServer("http", {kPython, "-c", script, "{port}", file.string(),
                               std::to_string(kOddBodyBytes), std::to_string(freePort())});
+}
+
+// Serves every path as the file, announced with its size, in pieces of
+// pieceBytes with delayMs between them: the body reaches the client in many
+// small deliveries.
+inline std::unique_ptr<ServerProcess> startTrickleHttpServer(const std::filesystem::path& file, int pieceBytes,
+                                                             int delayMs) {
+  static const char* script = R"PY(
+import socket, socketserver, sys, time
+port, body = int(sys.argv[1]), open(sys.argv[2], 'rb').read()
+piece, delay = int(sys.argv[3]), int(sys.argv[4]) / 1000.0
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        while self.rfile.readline() not in (b'\r\n', b'\n', b''):
+            pass
+        self.wfile.write(b'HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: %d\r\n'
+                         b'Connection: close\r\n\r\n' % len(body))
+        self.wfile.flush()
+        for at in range(0, len(body), piece):
+            self.wfile.write(body[at:at + piece])
+            self.wfile.flush()
+            time.sleep(delay)
+class Server(socketserver.ThreadingTCPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+Server(('127.0.0.1', port), Handler).serve_forever()
+)PY";
+  return startServer("http", {kPython, "-c", script, "{port}", file.string(), std::to_string(pieceBytes),
+                              std::to_string(delayMs)});
 }
 
 // File descriptors of this process that refer to deleted files, such as

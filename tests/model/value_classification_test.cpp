@@ -6,6 +6,7 @@
 #include "model/element.h"
 #include "model/value_classification.h"
 #include "model/value_kind.h"
+#include "model/value_shape.h"
 #include "stats/stats_fixture.h"
 
 namespace {
@@ -24,72 +25,105 @@ TEST(ValueKinds, BucketOfOneValue) {
     int kind;
   };
   const Row rows[] = {
-      {"2002-07-27", kValueNumber},
-      {"-5", kValueNumber},
-      {"+-", kValueNumber},
-      {"12", kValueNumber},
-      {"3.14", kValueFloat},
-      {"1e5", kValueFloat},
-      {"1E5", kValueNone},
-      {".", kValueFloat},
+      // Dates and times: the shapes are checked, not the calendar.
+      {"2002-07-27", kValueDate},
+      {"2002-07-27T10:30", kValueDate},
+      {"2002-07-27 10:30:00.25+02:00", kValueDate},
+      {"2002-13-45T99:99:99Z", kValueDate},
+      {"10:30", kValueDate},
+      {"9:05:00", kValueDate},
+      {"10:30:00.5Z", kValueDate},
+      {"10:30-0500", kValueDate},
       {"27/07/2002", kValueDate},
-      {"1//", kValueDate},
-      {"10:30:00", kValueDate},
-      {"10:30", kValueNone},
-      {"1/2:3", kValueNone},
+      {"1/2/02", kValueDate},
+      {"2002/7/27", kValueDate},
+      {"27.07.2002", kValueDate},
+      {"2002-7-27x", kValueNone},
+      {"2002-07-27Z", kValueNone},
+      {"2002-07-27T", kValueNone},
+      {"10:3", kValueNone},
+      {"100:30", kValueNone},
+      {"10:30:", kValueNone},
+      {"10:30.", kValueNone},
+      {"10:30+2", kValueNone},
+      {"10:30+02", kValueNone},
+      {"10:30+020", kValueNone},
+      {"1//", kValueNone},
+      {"27/07/200", kValueNone},
+      {"2002/07/270", kValueNone},
+      {"1.2.3", kValueNone},
+      {"27.07.02", kValueNone},
+      // Integers.
+      {"12", kValueNumber},
+      {"-5", kValueNumber},
+      {"+7", kValueNumber},
+      {"+-", kValueNone},
+      {"-", kValueNone},
+      // Decimals.
+      {"3.14", kValueFloat},
+      {".5", kValueFloat},
+      {"5.", kValueFloat},
+      {"1e5", kValueFloat},
+      {"1E5", kValueFloat},
+      {"-2.5e-3", kValueFloat},
+      {"+1.5E+10", kValueFloat},
+      {".", kValueNone},
+      {"1e", kValueNone},
+      {"e5", kValueNone},
+      {"1.5e+", kValueNone},
       {"12.5%", kValueNone},
+      // Currency.
       {"$12", kValueCurrency},
-      {"\xA3" "5", kValueCurrency},
-      {"x\x80", kValueCurrency},
+      {"12.50 \u20ac", kValueCurrency},
+      {"EUR 1,200.00", kValueCurrency},
+      {"-\u00a33", kValueCurrency},
+      {"\u00a5 500", kValueCurrency},
+      {"12CHF", kValueCurrency},
+      {"-12 USD", kValueCurrency},
+      {"$", kValueNone},
+      {"$ 12", kValueCurrency},
+      {"$  12", kValueNone},  // two spaces
+      {"$12.", kValueNone},
+      {"$-12", kValueNone},
+      {"- $12", kValueNone},
+      {"$12 $", kValueNone},
+      {"ISO 8601", kValueNone},
+      {"RFC 822", kValueNone},
+      {"usd 5", kValueNone},
+      {"\xA3" "5", kValueNone},  // a Latin-1 pound sign is no UTF-8 one
+      // Web addresses: the scheme in any case, something after it, no blank.
       {"HTTP://X", kValueUrl},
-      {"http://", kValueUrl},
-      {"https://x", kValueNone},
-      {"http:/", kValueNone},
-      {"http://user@host", kValueUrl},
-      {"a@b", kValueEmail},
+      {"https://x", kValueUrl},
+      {"Ftp://host/file", kValueUrl},
+      {"http://user@host.org", kValueUrl},  // before the mail rule
+      {"http://\u4f8b.jp", kValueUrl},
+      {"http://", kValueNone},
+      {"http:/x", kValueNone},
+      {"http://a b", kValueNone},
+      {"file://x", kValueNone},
+      // Mail addresses.
+      {"a@b.c", kValueEmail},
+      {"\u00e9t\u00e9@exemple.fr", kValueEmail},
+      {"a@b", kValueNone},
+      {"a b@c.d", kValueNone},
+      {"@b.c", kValueNone},
+      {"a@.bc", kValueNone},
+      {"a@bc.", kValueNone},
+      {"a@b@c.d", kValueNone},
+      // Blanks around the value do not count, blanks inside do.
+      {"    42", kValueNumber},
+      {"\t\r\n3.5\n  ", kValueFloat},
+      {" 10:30 ", kValueDate},
+      {"\x01" "a@b.c\x20", kValueEmail},
+      {"4 2", kValueNone},
+      {"   ", kValueNone},
+      {"", kValueNone},
       {"\xB2", kValueNone},  // superscript two is no digit
       {"word", kValueNone},
-      {"", kValueNone},
   };
-  for (const Row& row : rows) {
-    EXPECT_EQ(valueKindOf(row.value.c_str()), row.kind) << row.value;
-    EXPECT_EQ(valueKindOf(row.value.c_str(), row.value.size()), row.kind) << row.value;
-  }
-  EXPECT_EQ(valueKindOf(nullptr), kValueNone);
+  for (const Row& row : rows) EXPECT_EQ(valueKindOf(row.value.data(), row.value.size()), row.kind) << row.value;
   EXPECT_EQ(valueKindOf(nullptr, 3), kValueNone);
-  EXPECT_EQ(valueKindOf("12\0x", 4), kValueNumber);  // the text ends at its 0 byte
-}
-
-// The one-pass kind must agree with the tests taken one by one, in their
-// order, on texts made of the bytes those tests look at.
-TEST(ValueKinds, OnePassAgreesWithTheTests) {
-  const char alphabet[] = {'0', '7', '.', 'e', 'E', '-', '+', '/', ':', '$', '\xA3', '\x80', '@',
-                           'h', 't', 'p', 'H', 'T', 'P', 'x', ' ', '\xB2'};
-  uint32_t state = 12345;
-  auto next = [&state](uint32_t bound) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 8) % bound;
-  };
-  for (int round = 0; round < 200000; ++round) {
-    std::string text;
-    if (next(4) == 0) text = next(2) ? "http://" : "HtTp:/";
-    for (uint32_t n = next(9); n > 0; --n) text += alphabet[next(sizeof alphabet)];
-    const char* t = text.c_str();
-    int expected = kValueNone;
-    if (text.empty())
-      expected = kValueNone;
-    else if (isNumberChars(t))
-      expected = isIntegerChars(t) ? kValueNumber : kValueFloat;
-    else if (isDateOrTime(t))
-      expected = kValueDate;
-    else if (isCurrencyText(t))
-      expected = kValueCurrency;
-    else if (isWebAddress(t))
-      expected = kValueUrl;
-    else if (hasAtSign(t))
-      expected = kValueEmail;
-    ASSERT_EQ(valueKindOf(t, text.size()), expected) << text;
-  }
+  EXPECT_EQ(valueKindOf(" 12 x", 3), kValueNumber);  // only the bytes given
 }
 
 TEST(ValueKinds, TallyWinnerAndTies) {
@@ -99,9 +133,9 @@ TEST(ValueKinds, TallyWinnerAndTies) {
   };
   const std::vector<Row> rows = {
       {{"1", "1.5"}, kValueFloat},          // decimal before integer on a tie
-      {{"a@b", "$1"}, kValueCurrency},      // currency before mail
+      {{"a@b.c", "$1"}, kValueCurrency},    // currency before mail
       {{"http://a", "27/07/2002"}, kValueDate},
-      {{"a@b", "a@c", "1"}, kValueEmail},  // the highest counter wins
+      {{"a@b.c", "a@c.d", "1"}, kValueEmail},  // the highest counter wins
       {{"x", "y"}, kValueNone},
       {{"", "x"}, kValueNone},
   };
@@ -115,7 +149,7 @@ TEST(ValueKinds, TallyWinnerAndTies) {
 TEST(ValueKinds, FirstTwentyAndLastNineteen) {
   CElement node(nullptr, nullptr, "n");
   addValues(node, repeated("1", 20));
-  addValues(node, repeated("a@b", 19));
+  addValues(node, repeated("a@b.c", 19));
   EXPECT_EQ(node.classifyFirstValues(), kValueNumber);
   EXPECT_EQ(node.classifyLastValues(), kValueEmail);
 
