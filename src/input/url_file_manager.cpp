@@ -127,7 +127,8 @@ size_t CXmlUrlFileManager::OnDataAvailable(const char* data, size_t size) {
       curl_easy_header(m_pEasy, "Content-Encoding", 0, CURLH_HEADER, -1, &encoding) != CURLHE_OK)
     m_nExpectedSize = static_cast<int64_t>(announced);
 
-  if (m_nDownloaded - m_nReadOffset + size > kMaxAhead) {
+  // The file holds what arrived since it was last emptied, read or not.
+  if (m_nDownloaded - m_nFileStart + size > kMaxAhead) {
     m_bPaused = 1;
     return CURL_WRITEFUNC_PAUSE;
   }
@@ -183,13 +184,16 @@ void CXmlUrlFileManager::driveTransfer(int waitMs) {
   }
 }
 
-void CXmlUrlFileManager::resumeTransfer() {
-  m_bPaused = 0;
+void CXmlUrlFileManager::emptyTemporaryFile() {
   // Failing to give the space back is harmless: the next bytes overwrite
   // the file from its start.
   if (::ftruncate(m_nTempFd, 0) != 0) {
   }
   m_nFileStart = m_nDownloaded;
+}
+
+void CXmlUrlFileManager::resumeTransfer() {
+  m_bPaused = 0;
   if (m_pEasy == nullptr) return;
   // libcurl may hand over the bytes it held back from within this call.
   CURLcode resumed = curl_easy_pause(m_pEasy, CURLPAUSE_CONT);
@@ -253,6 +257,8 @@ int CXmlUrlFileManager::Read(char* buffer, int capacity, int& count) {
       abandon("transfer cancelled");
       return failRead(m_szFailure);
     }
+    // Everything was read: the file can start again from empty.
+    if (m_nFileStart != m_nDownloaded) emptyTemporaryFile();
     if (m_bPaused) resumeTransfer();
     // Bytes libcurl held back may have come with the resume.
     if (m_nReadOffset == m_nDownloaded) driveTransfer(kWaitMs);

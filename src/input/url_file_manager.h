@@ -10,10 +10,10 @@
 // server compressed (Content-Encoding) are delivered decoded.
 //
 // The download never runs more than kMaxAhead bytes ahead of the reader:
-// when the temporary file would hold more not yet read, the transfer is
-// paused; once the reader has taken everything, the file is emptied and the
-// transfer resumed. So the file never grows beyond kMaxAhead, however long
-// the stream.
+// the temporary file is emptied whenever the reader has taken everything in
+// it, and when the next bytes would make it larger than kMaxAhead the
+// transfer is paused until the reader has drained it. So the file never
+// grows beyond kMaxAhead, however long the stream.
 //
 // Failures (code 4004 in the resource error, reason in getErrorText()):
 // - Open returns 0 for a null or empty name (nothing set), and when the
@@ -77,8 +77,9 @@ class CXmlUrlFileManager : public CXmlFileManager {
   // One pass of the transfer: optionally waits up to waitMs for activity,
   // then lets libcurl do what it can without blocking.
   void driveTransfer(int waitMs);
-  // Everything was read: empties the temporary file and lets the paused
-  // transfer go on.
+  // Both only once everything in the temporary file was read: the first
+  // drops its content, the second lets a paused transfer go on.
+  void emptyTemporaryFile();
   void resumeTransfer();
   void releaseTransfer();
   // Ends the transfer as failed with that reason; later reads fail with it.

@@ -1,5 +1,5 @@
 // Real servers on the loopback address for the URL input tests: Python's
-// http.server, pyftpdlib, and a small HTTP server of our own that misbehaves
+// http.server, pyftpdlib, and small HTTP servers of our own that misbehave
 // on purpose. Each runs as a child process and is stopped on destruction.
 #pragma once
 
@@ -185,6 +185,48 @@ Server(('127.0.0.1', port), Handler).serve_forever()
 )PY";
   return startServer("http", {kPython, "-c", script, "{port}", file.string(),
                               std::to_string(kOddBodyBytes), std::to_string(freePort())});
+}
+
+// GET anything: the file, gzip-compressed, with Content-Encoding: gzip and
+// the compressed length, whatever the request accepts.
+inline std::unique_ptr<ServerProcess> startGzipHttpServer(const std::filesystem::path& file) {
+  static const char* script = R"PY(
+import gzip, socketserver, sys
+port, body = int(sys.argv[1]), gzip.compress(open(sys.argv[2], 'rb').read())
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        while self.rfile.readline() not in (b'\r\n', b'\n', b''):
+            pass
+        self.wfile.write(b'HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: gzip\r\n'
+                         b'Content-Length: %d\r\nConnection: close\r\n\r\n' % len(body) + body)
+class Server(socketserver.ThreadingTCPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+Server(('127.0.0.1', port), Handler).serve_forever()
+)PY";
+  return startServer("http", {kPython, "-c", script, "{port}", file.string()});
+}
+
+// GET anything: an endless well-formed stream, <r> and then <i> elements
+// for ever, as fast as the client takes them.
+inline std::unique_ptr<ServerProcess> startEndlessHttpServer() {
+  static const char* script = R"PY(
+import socketserver, sys
+port = int(sys.argv[1])
+piece = b'<i>xxxxxxxxxx</i>\n' * 65536
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        while self.rfile.readline() not in (b'\r\n', b'\n', b''):
+            pass
+        self.wfile.write(b'HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n<r>\n')
+        while True:
+            self.wfile.write(piece)
+class Server(socketserver.ThreadingTCPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+Server(('127.0.0.1', port), Handler).serve_forever()
+)PY";
+  return startServer("http", {kPython, "-c", script, "{port}"});
 }
 
 // File descriptors of this process that refer to deleted files, such as
