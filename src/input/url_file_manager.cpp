@@ -185,10 +185,10 @@ void CXmlUrlFileManager::driveTransfer(int waitMs) {
 }
 
 void CXmlUrlFileManager::emptyTemporaryFile() {
-  // Failing to give the space back is harmless: the next bytes overwrite
-  // the file from its start.
-  if (::ftruncate(m_nTempFd, 0) != 0) {
-  }
+  // Should the space not be given back, the next bytes overwrite the file
+  // from its start all the same.
+  const int truncated = ::ftruncate(m_nTempFd, 0);
+  static_cast<void>(truncated);
   m_nFileStart = m_nDownloaded;
 }
 

@@ -58,10 +58,12 @@ class CXmlUrlFileManager : public CXmlFileManager {
   // Aborts a running transfer, closes (and so removes) the temporary file; 1.
   int Close() override;
   // The size the server announced (Content-Length, FTP SIZE) once the body
-  // started to arrive; -1 before that and when none was announced.
+  // started to arrive; -1 before that, when none was announced, and for an
+  // encoded body (its announced size is not the decoded one).
   int64_t getExpectedSize() const override { return m_nExpectedSize; }
 
-  // The most bytes the temporary file holds that Read has not delivered.
+  // The most bytes the temporary file ever holds (and so the most it holds
+  // that Read has not delivered).
   static constexpr uint64_t kMaxAhead = uint64_t{64} << 20;
 
   // libcurl's write callback: appends the received bytes to the temporary
