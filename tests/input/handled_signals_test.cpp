@@ -59,7 +59,8 @@ TEST(HandledSignals, WorkerThreadsBlockThem) {
       ++workers;
       EXPECT_TRUE(blocksAllHandled(mask)) << "thread " << thread << " mask " << std::hex << mask;
     }
-    EXPECT_EQ(workers, 2);
+    // ThreadSanitizer starts a thread of its own with the first one.
+    EXPECT_GE(workers, 2);
     queue.finish();
   }
   close(fd);
