@@ -3,10 +3,11 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 
 SANITIZE_DIR ?= build-sanitize
+TSAN_DIR ?= build-tsan
 BENCH_DIR ?= build-release
 BENCH_FLAGS ?=
 
-.PHONY: deps build run test install package test-sanitize bench clean
+.PHONY: deps build run test install package test-sanitize test-tsan bench clean
 
 deps:
 	@scripts/install-deps
@@ -39,6 +40,13 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$$(nproc)
 
+# The whole suite again under ThreadSanitizer; a data race fails its test.
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Tsan $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) -j$$(nproc)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir $(TSAN_DIR) --output-on-failure -j$$(nproc)
+
 # Speed and memory against xmlwf on generated documents (not part of `make test`).
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
@@ -46,4 +54,4 @@ bench: deps
 	bench/run --quarvel $(BENCH_DIR)/quarvel $(BENCH_FLAGS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(BENCH_DIR)

@@ -4,6 +4,8 @@
 #include <utility>
 #include <system_error>
 
+#include "input/interrupt.h"
+
 CEventQueue::CEventQueue(Consumer consumer) : m_consumer(std::move(consumer)) {}
 
 CEventQueue::~CEventQueue() { finish(); }
@@ -11,6 +13,8 @@ CEventQueue::~CEventQueue() { finish(); }
 bool CEventQueue::start() {
   if (m_thread.joinable() || m_finished) return m_thread.joinable();
   try {
+    // The worker leaves the signals to the main thread.
+    CHandledSignalsBlocked blocked;
     m_thread = std::thread([this] { run(); });
   } catch (const std::system_error&) {
     return false;

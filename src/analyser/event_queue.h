@@ -28,8 +28,9 @@ class CEventQueue {
   CEventQueue(const CEventQueue&) = delete;
   CEventQueue& operator=(const CEventQueue&) = delete;
 
-  // Starts the consumer's thread; false when none could be started, in which
-  // case blocks are consumed inline.
+  // Starts the consumer's thread, which never takes the handled signals
+  // (input/interrupt.h); false when none could be started, in which case
+  // blocks are consumed inline.
   bool start();
 
   // Producer side. Space for one record of `size` bytes, which the caller

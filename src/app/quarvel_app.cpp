@@ -155,6 +155,6 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
     g_pLeftToExit = analyser.release();
   }
 
-  if (interruptRequested()) return 130;
+  if (interruptRequested()) return 128 + interruptSignal();
   return m_bAnyFailed ? 1 : 0;
 }

@@ -1,10 +1,39 @@
-// Ctrl-C as the cancel key: the signal handler only records the request; the
-// resource managers turn it into their cancel flag when they next read.
+// Ctrl-C, SIGTERM and SIGHUP as the cancel request: the signal handler only
+// records which signal came; the resource managers turn the request into
+// their cancel flag when they next read, and the driver ends the batch and
+// exits with 128 + that signal's number.
+//
+// Only the main thread takes these signals: every thread the program starts
+// is created inside a CHandledSignalsBlocked scope, so that a blocking read
+// on the main thread is the one the signal interrupts, and the handler never
+// runs on a worker.
 #pragma once
 
-// Installs the SIGINT handler (the program's entry point does this once).
+#include <signal.h>
+
+// Installs the handlers of SIGINT, SIGTERM and SIGHUP, and ignores SIGPIPE:
+// a closed standard error must not end the batch (its writes just fail).
+// The program's entry point does this once, before anything else.
 void installInterruptHandler();
-// True once Ctrl-C was pressed.
+// True once one of the handled signals arrived.
 bool interruptRequested();
-// Tests only: raise or clear the request without a signal.
+// The first handled signal that arrived; 0 when none did.
+int interruptSignal();
+// Tests only: raise (as SIGINT) or clear the request without a signal.
 void setInterruptRequestedForTests(bool requested);
+
+// Blocks the handled signals on the calling thread for the scope's lifetime,
+// then restores the thread's earlier mask (a signal that came meanwhile is
+// delivered then). Threads created inside the scope inherit the blocked
+// mask and keep it.
+class CHandledSignalsBlocked {
+ public:
+  CHandledSignalsBlocked();
+  ~CHandledSignalsBlocked();
+  CHandledSignalsBlocked(const CHandledSignalsBlocked&) = delete;
+  CHandledSignalsBlocked& operator=(const CHandledSignalsBlocked&) = delete;
+
+ private:
+  sigset_t m_saved;
+  bool m_bRestore = false;
+};

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "input/interrupt.h"
+
 CReadAhead::~CReadAhead() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -20,6 +22,8 @@ bool CReadAhead::start() {
     if (block.data == nullptr) return false;
   }
   try {
+    // The worker leaves the signals to the main thread.
+    CHandledSignalsBlocked blocked;
     m_thread = std::thread([this] { run(); });
   } catch (const std::system_error&) {
     return false;

@@ -20,8 +20,9 @@ class CReadAhead {
   CReadAhead(const CReadAhead&) = delete;
   CReadAhead& operator=(const CReadAhead&) = delete;
 
-  // Allocates the blocks and starts the thread; false when either fails
-  // (nothing was read then, and the caller reads the file itself).
+  // Allocates the blocks and starts the thread, which never takes the
+  // handled signals (interrupt.h); false when either fails (nothing was read
+  // then, and the caller reads the file itself).
   bool start();
 
   // The next block of the file, in order: `size` bytes at `data`, valid

@@ -1,26 +1,38 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "support/test_support.h"
 
 using testing_support::fileExists;
+using testing_support::readFile;
 using testing_support::TempDir;
 
 namespace {
 
-// Starts quarvel on arguments in dir with standard error to a file.
-pid_t spawnQuarvel(const std::vector<std::string>& arguments, const std::string& dir) {
+// Starts quarvel on arguments in dir with standard error to stderr.txt, or to
+// `errorFd` when that is given (then also standard output).
+pid_t spawnQuarvel(const std::vector<std::string>& arguments, const std::string& dir, int errorFd = -1) {
   pid_t child = fork();
   if (child == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!freopen("stderr.txt", "w", stderr)) _exit(127);
+    if (errorFd >= 0) {
+      if (dup2(errorFd, STDOUT_FILENO) < 0 || dup2(errorFd, STDERR_FILENO) < 0) _exit(127);
+    } else if (!freopen("stderr.txt", "w", stderr)) {
+      _exit(127);
+    }
+    // Whatever the test runner ignores, quarvel starts from the defaults.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
     std::vector<char*> argv{const_cast<char*>(QUARVEL_BINARY)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -30,7 +42,30 @@ pid_t spawnQuarvel(const std::vector<std::string>& arguments, const std::string&
   return child;
 }
 
-TEST(Interrupt, CtrlCEndsTheInputAndTheBatch) {
+// The names in dir that are temporary report files.
+std::vector<std::string> temporaryReports(const std::string& dir) {
+  std::vector<std::string> found;
+  if (DIR* listing = opendir(dir.c_str())) {
+    while (dirent* entry = readdir(listing))
+      if (std::string(entry->d_name).find(".tmp") != std::string::npos) found.push_back(entry->d_name);
+    closedir(listing);
+  }
+  return found;
+}
+
+struct HandledSignal {
+  int number;
+  const char* name;
+};
+void PrintTo(const HandledSignal& handled, std::ostream* out) { *out << handled.name; }
+const HandledSignal kHandledSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+class Interrupt : public ::testing::TestWithParam<HandledSignal> {};
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::ValuesIn(kHandledSignals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(Interrupt, DuringTheParseEndsTheInputAndTheBatch) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir.path() + "/a.xml").c_str(), 0600), 0);
   dir.write("b.xml", "<b/>");
@@ -41,14 +76,70 @@ TEST(Interrupt, CtrlCEndsTheInputAndTheBatch) {
   const char part[] = "<a><item>one</item>";
   ASSERT_EQ(write(writer, part, sizeof part - 1), static_cast<ssize_t>(sizeof part - 1));
   usleep(200 * 1000);  // let it read the piece and block again
-  kill(child, SIGINT);
+  kill(child, GetParam().number);
   int status = 0;
   waitpid(child, &status, 0);
   close(writer);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_TRUE(fileExists(dir.path() + "/a.stats.html"));   // the cut input is still reported
-  EXPECT_FALSE(fileExists(dir.path() + "/b.stats.html"));  // no further input starts
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().number);
+  // The cut input is still reported; no further input starts.
+  EXPECT_NE(readFile(dir.path() + "/a.stats.html").find("</html>"), std::string::npos);
+  EXPECT_FALSE(fileExists(dir.path() + "/b.stats.html"));
+  EXPECT_EQ(temporaryReports(dir.path()), std::vector<std::string>{});
+}
+
+// A signal while a report of several MB is being written: the report is
+// finished and put in place, no temporary file stays.
+TEST_P(Interrupt, DuringTheReportWriteLeavesNoTemporaryFile) {
+  TempDir dir;
+  {
+    // Every element and attribute name distinct: the report lists them all.
+    std::FILE* file = std::fopen((dir.path() + "/big.xml").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<r>", file);
+    for (int i = 0; i < 300000; ++i) std::fprintf(file, "<e%d a%d=\"v%d\">t%d</e%d>\n", i, i, i, i, i);
+    std::fputs("</r>", file);
+    std::fclose(file);
+  }
+  pid_t child = spawnQuarvel({"big.xml"}, dir.path());
+  bool caught = false;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (!temporaryReports(dir.path()).empty()) {
+      kill(child, GetParam().number);
+      caught = true;
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(caught) << "the report was written before the test saw its temporary file";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().number);
+  EXPECT_NE(readFile(dir.path() + "/big.stats.html").find("</html>"), std::string::npos);
+  EXPECT_EQ(temporaryReports(dir.path()), std::vector<std::string>{});
+}
+
+// A closed standard error (`quarvel -d dir 2>&1 | head -n 0`): the failure
+// lines go nowhere, but every report is written and the status tells of the
+// failed input.
+TEST(ClosedStandardError, BatchWritesEveryReport) {
+  TempDir dir;
+  dir.write("a-bad.xml", "<a><b></a>");
+  dir.write("b.xml", "<b/>");
+  dir.write("c-bad.xml", "<c>");
+  dir.write("d.xml", "<d><e/></d>");
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);  // nobody reads: every write fails with EPIPE
+  pid_t child = spawnQuarvel({"-d", "."}, dir.path(), ends[1]);
+  close(ends[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  for (const char* report : {"a-bad", "b", "c-bad", "d"})
+    EXPECT_TRUE(fileExists(dir.path() + "/" + report + ".stats.html")) << report;
 }
 
 }  // namespace

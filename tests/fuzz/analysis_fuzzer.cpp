@@ -4,16 +4,35 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "analyser/app_logic.h"
 #include "report/html_report.h"
 
+namespace {
+// The fuzzer's scratch directory in the temporary directory, removed with
+// everything in it when the fuzzer exits.
+std::string g_szDirectory;
+
+void removeScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path("/", ignored);
+  std::filesystem::remove_all(g_szDirectory, ignored);
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Reports land in a scratch directory of the fuzzer's own.
-  static char directory[] = "/tmp/quarvel-fuzz-XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) std::abort();
+  // Reports land in the scratch directory.
+  std::error_code error;
+  g_szDirectory = (std::filesystem::temp_directory_path(error) / "quarvel-fuzz-XXXXXX").string();
+  if (error || mkdtemp(g_szDirectory.data()) == nullptr) std::abort();
+  if (std::atexit(removeScratchDirectory) != 0 || chdir(g_szDirectory.c_str()) != 0) {
+    removeScratchDirectory();
+    std::abort();
+  }
   return 0;
 }
 

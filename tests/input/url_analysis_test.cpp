@@ -58,25 +58,27 @@ class UrlAnalysisTest : public ::testing::Test {
     s_ftp = quarvel_test::startFtpServer(s_root);
     s_odd = quarvel_test::startOddHttpServer(s_root / "doc.xml");
     s_oddBad = quarvel_test::startOddHttpServer(s_root / "bad.xml");
+    s_gzip = quarvel_test::startGzipHttpServer(s_root / "doc.xml");
   }
   static void TearDownTestSuite() {
     s_http.reset();
     s_ftp.reset();
     s_odd.reset();
     s_oddBad.reset();
+    s_gzip.reset();
     std::filesystem::remove_all(s_root);
   }
   void SetUp() override { g_nLastError = 0; }
 
   static std::string s_document;
   static std::filesystem::path s_root;
-  static std::unique_ptr<ServerProcess> s_http, s_ftp, s_odd, s_oddBad;
+  static std::unique_ptr<ServerProcess> s_http, s_ftp, s_odd, s_oddBad, s_gzip;
 };
 
 std::string UrlAnalysisTest::s_document;
 std::filesystem::path UrlAnalysisTest::s_root;
 std::unique_ptr<ServerProcess> UrlAnalysisTest::s_http, UrlAnalysisTest::s_ftp,
-    UrlAnalysisTest::s_odd, UrlAnalysisTest::s_oddBad;
+    UrlAnalysisTest::s_odd, UrlAnalysisTest::s_oddBad, UrlAnalysisTest::s_gzip;
 
 #define REQUIRE_SERVER(server) \
   if (!(server)) GTEST_SKIP() << quarvel_test::serverSkipReason(#server)
@@ -84,13 +86,14 @@ std::unique_ptr<ServerProcess> UrlAnalysisTest::s_http, UrlAnalysisTest::s_ftp,
 TEST_F(UrlAnalysisTest, RemoteDocumentGivesTheFiguresOfTheLocalFile) {
   REQUIRE_SERVER(s_http);
   REQUIRE_SERVER(s_ftp);
+  REQUIRE_SERVER(s_gzip);
   CAppLogic logic;
   ASSERT_EQ(logic.process((s_root / "doc.xml").c_str()), 1);
   const auto local = figures(logic);
   ASSERT_EQ(local.at("stream size"), 3000);
   ASSERT_GT(local.at("elements"), 0);
 
-  for (const auto& url : {s_http->url("/doc.xml"), s_ftp->url("/doc.xml")}) {
+  for (const auto& url : {s_http->url("/doc.xml"), s_ftp->url("/doc.xml"), s_gzip->url("/doc.xml")}) {
     SCOPED_TRACE(url);
     ASSERT_EQ(logic.process(url.c_str()), 1) << logic.getFailureReason();
     EXPECT_EQ(figures(logic), local);

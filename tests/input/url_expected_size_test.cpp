@@ -21,9 +21,10 @@ TEST(UrlExpectedSizeTest, AnnouncedSizeOnceTheBodyArrives) {
   std::unique_ptr<ServerProcess> http = quarvel_test::startHttpServer(root);
   std::unique_ptr<ServerProcess> ftp = quarvel_test::startFtpServer(root);
   std::unique_ptr<ServerProcess> unsized = quarvel_test::startUnsizedHttpServer(root / "doc.xml");
-  if (!http || !ftp || !unsized) {
+  std::unique_ptr<ServerProcess> gzip = quarvel_test::startGzipHttpServer(root / "doc.xml");
+  if (!http || !ftp || !unsized || !gzip) {
     std::filesystem::remove_all(root);
-    GTEST_SKIP() << quarvel_test::serverSkipReason("http, ftp or unsized");
+    GTEST_SKIP() << quarvel_test::serverSkipReason("http, ftp, unsized or gzip");
   }
 
   const int64_t size = static_cast<int64_t>(document.size());
@@ -35,6 +36,7 @@ TEST(UrlExpectedSizeTest, AnnouncedSizeOnceTheBodyArrives) {
       {http->url("/sub"), size},  // 301 to /sub/: the size of the page it leads to
       {ftp->url("/doc.xml"), size},
       {unsized->url("/doc.xml"), -1},
+      {gzip->url("/doc.xml"), -1},  // the compressed length is not what the reader gets
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);

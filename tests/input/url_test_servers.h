@@ -153,22 +153,41 @@ inline std::unique_ptr<ServerProcess> startFtpServer(const std::filesystem::path
                              root.string()});
 }
 
-// GET /cut: announces 3000 bytes, sends the first kOddBodyBytes of the file
-// and closes. GET /hold: the same, then keeps the connection open and
-// silent. GET /to-file and /to-https: redirect to schemes that are not
-// allowed. GET /loop: redirects to itself, endlessly.
-inline std::unique_ptr<ServerProcess> startOddHttpServer(const std::filesystem::path& file) {
-  static const char* script = R"PY(
-import socketserver, sys, time
-port, body = int(sys.argv[1]), open(sys.argv[2], 'rb').read()[:int(sys.argv[3])]
-redirects = {'/to-file': 'file:///etc/passwd', '/to-https': 'https://127.0.0.1:' + sys.argv[4] + '/',
-             '/loop': '/loop'}
+// A small HTTP server of our own in Python: `setup` runs once (the port is
+// sys.argv[1], `arguments` follow it), `handle` (indented for the handler's
+// body) answers each request, with the request's path in `path` and its
+// headers already read.
+inline std::unique_ptr<ServerProcess> startScriptedHttpServer(const std::string& setup, const std::string& handle,
+                                                              const std::vector<std::string>& arguments = {}) {
+  const std::string script = "import gzip, socketserver, sys, time\nport = int(sys.argv[1])\n" + setup + R"PY(
 class Handler(socketserver.StreamRequestHandler):
     def handle(self):
         words = self.rfile.readline().split()
         while self.rfile.readline() not in (b'\r\n', b'\n', b''):
             pass
         path = words[1].decode() if len(words) > 1 else '/'
+)PY" + handle + R"PY(
+class Server(socketserver.ThreadingTCPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+Server(('127.0.0.1', port), Handler).serve_forever()
+)PY";
+  std::vector<std::string> argv{kPython, "-c", script, "{port}"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return startServer("http", argv);
+}
+
+// GET /cut: announces 3000 bytes, sends the first kOddBodyBytes of the file
+// and closes. GET /hold: the same, then keeps the connection open and
+// silent. GET /to-file and /to-https: redirect to schemes that are not
+// allowed. GET /loop: redirects to itself, endlessly.
+inline std::unique_ptr<ServerProcess> startOddHttpServer(const std::filesystem::path& file) {
+  return startScriptedHttpServer(R"PY(
+body = open(sys.argv[2], 'rb').read()[:int(sys.argv[3])]
+redirects = {'/to-file': 'file:///etc/passwd', '/to-https': 'https://127.0.0.1:' + sys.argv[4] + '/',
+             '/loop': '/loop'}
+)PY",
+                                 R"PY(
         if path in redirects:
             self.wfile.write(('HTTP/1.1 302 Found\r\nLocation: %s\r\nContent-Length: 0\r\n'
                               'Connection: close\r\n\r\n' % redirects[path]).encode())
@@ -178,13 +197,28 @@ class Handler(socketserver.StreamRequestHandler):
         self.wfile.flush()
         if path == '/hold':
             time.sleep(300)
-class Server(socketserver.ThreadingTCPServer):
-    allow_reuse_address = True
-    daemon_threads = True
-Server(('127.0.0.1', port), Handler).serve_forever()
-)PY";
-  return startServer("http", {kPython, "-c", script, "{port}", file.string(),
-                              std::to_string(kOddBodyBytes), std::to_string(freePort())});
+)PY",
+                                 {file.string(), std::to_string(kOddBodyBytes), std::to_string(freePort())});
+}
+
+// GET anything: the file, gzip-compressed, with Content-Encoding: gzip and
+// the compressed length, whatever the request accepts.
+inline std::unique_ptr<ServerProcess> startGzipHttpServer(const std::filesystem::path& file) {
+  return startScriptedHttpServer("body = gzip.compress(open(sys.argv[2], 'rb').read())\n", R"PY(
+        self.wfile.write(b'HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: gzip\r\n'
+                         b'Content-Length: %d\r\nConnection: close\r\n\r\n' % len(body) + body)
+)PY",
+                                 {file.string()});
+}
+
+// GET anything: an endless well-formed stream, <r> and then <i> elements
+// for ever, as fast as the client takes them.
+inline std::unique_ptr<ServerProcess> startEndlessHttpServer() {
+  return startScriptedHttpServer("piece = b'<i>xxxxxxxxxx</i>\\n' * 65536\n", R"PY(
+        self.wfile.write(b'HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n<r>\n')
+        while True:
+            self.wfile.write(piece)
+)PY");
 }
 
 // Serves every path as the file, announced with its size, in pieces of
@@ -192,15 +226,13 @@ Server(('127.0.0.1', port), Handler).serve_forever()
 // small deliveries.
 inline std::unique_ptr<ServerProcess> startTrickleHttpServer(const std::filesystem::path& file, int pieceBytes,
                                                              int delayMs) {
-  static const char* script = R"PY(
-import socket, socketserver, sys, time
-port, body = int(sys.argv[1]), open(sys.argv[2], 'rb').read()
+  return startScriptedHttpServer(R"PY(
+import socket
+body = open(sys.argv[2], 'rb').read()
 piece, delay = int(sys.argv[3]), int(sys.argv[4]) / 1000.0
-class Handler(socketserver.StreamRequestHandler):
-    def handle(self):
+)PY",
+                                 R"PY(
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        while self.rfile.readline() not in (b'\r\n', b'\n', b''):
-            pass
         self.wfile.write(b'HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: %d\r\n'
                          b'Connection: close\r\n\r\n' % len(body))
         self.wfile.flush()
@@ -208,13 +240,8 @@ class Handler(socketserver.StreamRequestHandler):
             self.wfile.write(body[at:at + piece])
             self.wfile.flush()
             time.sleep(delay)
-class Server(socketserver.ThreadingTCPServer):
-    allow_reuse_address = True
-    daemon_threads = True
-Server(('127.0.0.1', port), Handler).serve_forever()
-)PY";
-  return startServer("http", {kPython, "-c", script, "{port}", file.string(), std::to_string(pieceBytes),
-                              std::to_string(delayMs)});
+)PY",
+                                 {file.string(), std::to_string(pieceBytes), std::to_string(delayMs)});
 }
 
 // File descriptors of this process that refer to deleted files, such as

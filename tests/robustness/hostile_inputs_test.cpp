@@ -28,7 +28,7 @@ namespace {
 using testing_support::ChildLimits;
 using testing_support::LimitedRunResult;
 using testing_support::TempDir;
-using testing_support::kAddressSanitizer;
+using testing_support::kSanitizerBuild;
 using testing_support::readFile;
 
 const char kGood[] = "<?xml version=\"1.0\"?>\n<doc><item id=\"1\">one</item><item id=\"2\">two</item></doc>\n";
@@ -305,8 +305,8 @@ TEST_P(HostileInputs, GetsACleanResultAndTheBatchGoesOn) {
 
   // Sanitized builds run several times slower and use more memory.
   ChildLimits limits;
-  limits.addressSpaceMiB = hostile.memoryMiB * (kAddressSanitizer ? 3 : 1);
-  limits.cpuSeconds = hostile.cpuSeconds * (kAddressSanitizer ? 5 : 1);
+  limits.addressSpaceMiB = hostile.memoryMiB * (kSanitizerBuild ? 3 : 1);
+  limits.cpuSeconds = hostile.cpuSeconds * (kSanitizerBuild ? 5 : 1);
   std::function<void(int)> during;
   if (hostile.during) during = [&](int pid) { hostile.during(pid, input); };
   LimitedRunResult run = testing_support::runQuarvelLimited({"-d", dir.path()}, dir.path(), limits, during);

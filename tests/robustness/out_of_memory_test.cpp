@@ -19,7 +19,7 @@
 namespace {
 
 using testing_support::TempDir;
-using testing_support::kAddressSanitizer;
+using testing_support::kSanitizerBuild;
 using testing_support::readFile;
 
 constexpr unsigned long kLimitMiB = 128;
@@ -58,7 +58,7 @@ const MemoryCase kCases[] = {
 class OutOfMemory : public ::testing::TestWithParam<MemoryCase> {
  protected:
   void SetUp() override {
-    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than RLIMIT_AS allows";
+    if (kSanitizerBuild) GTEST_SKIP() << "the sanitizer reserves more address space than RLIMIT_AS allows";
     std::FILE* file = std::fopen((m_dir.path() + "/big.xml").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     GetParam().write(file);

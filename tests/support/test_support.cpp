@@ -86,10 +86,10 @@ LimitedRunResult runQuarvelLimited(const std::vector<std::string>& arguments, co
   argv.push_back(const_cast<char*>(QUARVEL_BINARY));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  std::string asanOptions;
-  if (kAddressSanitizer && limits.addressSpaceMiB != 0) {
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    asanOptions = std::string(inherited != nullptr ? inherited : "") + (inherited != nullptr && *inherited ? ":" : "") +
+  std::string sanitizerOptions;
+  if (kSanitizerBuild && limits.addressSpaceMiB != 0) {
+    const char* inherited = std::getenv(kSanitizerOptions);
+    sanitizerOptions = std::string(inherited != nullptr ? inherited : "") + (inherited != nullptr && *inherited ? ":" : "") +
                   "hard_rss_limit_mb=" + std::to_string(limits.addressSpaceMiB);
   }
   LimitedRunResult result;
@@ -97,7 +97,7 @@ LimitedRunResult runQuarvelLimited(const std::vector<std::string>& arguments, co
   if (child == 0) {
     if (chdir(workingDirectory.c_str()) != 0) _exit(127);
     if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
-    if (limits.addressSpaceMiB != 0 && !kAddressSanitizer) {
+    if (limits.addressSpaceMiB != 0 && !kSanitizerBuild) {
       rlimit bound{limits.addressSpaceMiB << 20, limits.addressSpaceMiB << 20};
       if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(126);
     }
@@ -106,7 +106,7 @@ LimitedRunResult runQuarvelLimited(const std::vector<std::string>& arguments, co
       rlimit bound{limits.cpuSeconds, limits.cpuSeconds + 5};
       if (setrlimit(RLIMIT_CPU, &bound) != 0) _exit(126);
     }
-    if (!asanOptions.empty()) setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+    if (!sanitizerOptions.empty()) setenv(kSanitizerOptions, sanitizerOptions.c_str(), 1);
     execv(QUARVEL_BINARY, argv.data());
     _exit(127);
   }

@@ -37,24 +37,28 @@ struct RunResult {
 // Runs the quarvel binary with the arguments, in the working directory.
 RunResult runQuarvel(const std::vector<std::string>& arguments, const std::string& workingDirectory);
 
-// True in a build with AddressSanitizer, whose shadow memory needs far more
-// address space than any sensible RLIMIT_AS allows.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
+// Which sanitizer the build has, if any. Both reserve far more address space
+// for their shadow memory than any sensible RLIMIT_AS allows.
+#if defined(__has_feature)
+#define QUARVEL_HAS_FEATURE(feature) __has_feature(feature)
 #else
-inline constexpr bool kAddressSanitizer = false;
+#define QUARVEL_HAS_FEATURE(feature) 0
 #endif
+#if defined(__SANITIZE_THREAD__) || QUARVEL_HAS_FEATURE(thread_sanitizer)
+inline constexpr bool kSanitizerBuild = true;
+inline constexpr const char* kSanitizerOptions = "TSAN_OPTIONS";
+#elif defined(__SANITIZE_ADDRESS__) || QUARVEL_HAS_FEATURE(address_sanitizer)
+inline constexpr bool kSanitizerBuild = true;
+inline constexpr const char* kSanitizerOptions = "ASAN_OPTIONS";
 #else
-inline constexpr bool kAddressSanitizer = false;
+inline constexpr bool kSanitizerBuild = false;
+inline constexpr const char* kSanitizerOptions = "";
 #endif
 
 // Bounds applied in the child before exec; 0 leaves a bound off.
 struct ChildLimits {
-  // RLIMIT_AS. Not applied under AddressSanitizer; there the child's resident
-  // memory is bounded instead, by ASan's hard_rss_limit_mb at this size.
+  // RLIMIT_AS. Not applied under a sanitizer; there the child's resident
+  // memory is bounded instead, by the sanitizer's hard_rss_limit_mb.
   unsigned long addressSpaceMiB = 0;
   unsigned long cpuSeconds = 0;  // RLIMIT_CPU: SIGXCPU beyond it
 };
