@@ -1,4 +1,4 @@
-// Reads an http:// or ftp:// document while it downloads.
+// Reads an http://, https://, ftp:// or ftps:// document while it downloads.
 //
 // Open starts a libcurl transfer (multi interface) and returns at once. The
 // received bytes go to a self-deleting temporary file; Read hands them out in
@@ -22,8 +22,13 @@
 //   temporary file are still delivered first, after which the analyser sees
 //   the cancel flag and stops as after any cancel.
 //
-// Only http and ftp are allowed, for the first request and for every
-// redirect (at most 10 followed). No proxy is taken from the environment.
+// Only http, https, ftp and ftps are allowed, for the first request and for
+// every redirect (at most 10 followed). TLS certificates and host names are
+// always verified, against the system's CA store or, when the environment
+// variable QUARVEL_CA_BUNDLE names a file, against the CAs in that file
+// (a certificate error fails the transfer with libcurl's reason). Proxies
+// are taken from the environment as libcurl reads it (http_proxy,
+// https_proxy, ftp_proxy, all_proxy, no_proxy and their upper-case forms).
 #pragma once
 
 #include <cstdint>

@@ -155,14 +155,16 @@ inline std::unique_ptr<ServerProcess> startFtpServer(const std::filesystem::path
 
 // GET /cut: announces 3000 bytes, sends the first kOddBodyBytes of the file
 // and closes. GET /hold: the same, then keeps the connection open and
-// silent. GET /to-file and /to-https: redirect to schemes that are not
-// allowed. GET /loop: redirects to itself, endlessly.
-inline std::unique_ptr<ServerProcess> startOddHttpServer(const std::filesystem::path& file) {
+// silent. GET /to-file and /to-dict: redirect to schemes that are not
+// allowed; GET /to-https: to https://127.0.0.1:httpsPort/doc.xml (nothing
+// listens there unless a port is given). GET /loop: redirects to itself,
+// endlessly.
+inline std::unique_ptr<ServerProcess> startOddHttpServer(const std::filesystem::path& file, int httpsPort = 0) {
   static const char* script = R"PY(
 import socketserver, sys, time
 port, body = int(sys.argv[1]), open(sys.argv[2], 'rb').read()[:int(sys.argv[3])]
-redirects = {'/to-file': 'file:///etc/passwd', '/to-https': 'https://127.0.0.1:' + sys.argv[4] + '/',
-             '/loop': '/loop'}
+redirects = {'/to-file': 'file:///etc/passwd', '/to-dict': 'dict://127.0.0.1:' + sys.argv[4] + '/d',
+             '/to-https': 'https://127.0.0.1:' + sys.argv[4] + '/doc.xml', '/loop': '/loop'}
 class Handler(socketserver.StreamRequestHandler):
     def handle(self):
         words = self.rfile.readline().split()
@@ -184,7 +186,7 @@ class Server(socketserver.ThreadingTCPServer):
 Server(('127.0.0.1', port), Handler).serve_forever()
 )PY";
   return startServer("http", {kPython, "-c", script, "{port}", file.string(),
-                              std::to_string(kOddBodyBytes), std::to_string(freePort())});
+                              std::to_string(kOddBodyBytes), std::to_string(httpsPort != 0 ? httpsPort : freePort())});
 }
 
 // File descriptors of this process that refer to deleted files, such as
