@@ -1,28 +1,186 @@
 #include "app/command_line.h"
 
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "input/input_name.h"
+
+const char kUsageText[] =
+    "Usage: quarvel [OPTION]... [INPUT]...\n"
+    "Analyses XML documents and writes one HTML report, NAME.stats.html, for each.\n"
+    "An INPUT is a local file, an http://, https://, ftp:// or ftps:// URL, or -\n"
+    "for standard input (its report is stdin.stats.html).\n"
+    "\n"
+    "  -d, --directory=DIR    analyse every *.xml file of DIR (any letter case);\n"
+    "                           may be given several times\n"
+    "  -r, --recursive        with -d, also the *.xml files of its subdirectories\n"
+    "      --files-from=FILE  the inputs are the lines of FILE (- for standard input)\n"
+    "  -o, --output-dir=DIR   write every report into DIR instead of beside its input\n"
+    "  -j, --jobs=N           inputs analysed at once (only 1 for now)\n"
+    "  -v, --verbose          one line per input on standard error\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
+    "\n"
+    "Inputs are analysed in command-line order, the files of each -d and the lines\n"
+    "of each --files-from at the place of that option. Two inputs never write the\n"
+    "same report: a later one gets NAME-2.stats.html, with a warning.\n"
+    "Proxies come from http_proxy, https_proxy, ftp_proxy, all_proxy and no_proxy;\n"
+    "QUARVEL_CA_BUNDLE names a file of CA certificates to trust instead of the\n"
+    "system's.\n"
+    "\n"
+    "Exit status: 0 all inputs analysed, 1 at least one failed, 2 usage error,\n"
+    "128 + the signal's number when interrupted (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+
+namespace {
+
+enum LongOnly { kFilesFrom = 1000 };
+
+const option kOptions[] = {
+    {"directory", required_argument, nullptr, 'd'},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"output-dir", required_argument, nullptr, 'o'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+// "-": operands come back in order as option 1; ":": a missing argument is
+// told from an unknown option.
+const char kShortOptions[] = "-:d:ro:j:vhV";
+
+std::string quoted(const std::string& text) { return "'" + escapeControlCharacters(text) + "'"; }
+
+// The option word of a long option as typed ("--verb" of "--verb=x").
+std::string longOptionWord(const char* argument) {
+  std::string word = argument;
+  return word.substr(0, word.find('='));
+}
+
+int longOptionsStartingWith(const std::string& word) {
+  const std::string name = word.substr(2);
+  int found = 0;
+  for (const option* o = kOptions; o->name != nullptr; ++o)
+    if (std::strncmp(o->name, name.c_str(), name.size()) == 0) ++found;
+  return found;
+}
+
+std::string outputDirectoryProblem(const std::string& directory) {
+  struct stat info {};
+  if (directory.empty()) return "output directory '' does not exist";
+  if (::stat(directory.c_str(), &info) != 0)
+    return "output directory " + quoted(directory) + ": " + std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return "output directory " + quoted(directory) + " is not a directory";
+  return "";
+}
+
+}  // namespace
+
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  bool directoryExpected = false;
-  for (const std::string& argument : arguments) {
-    if (argument == "--help") {
-      line.help = true;
-      continue;
-    }
-    if (argument == "--version") {
-      line.version = true;
-      continue;
-    }
-    std::string rest = argument;
-    if (rest == "/d" || (!rest.empty() && rest[0] == '-')) rest.erase(0, 1);
-    if (rest == "d") {
-      line.directoryArgument.clear();
-      directoryExpected = true;
-    } else if (directoryExpected) {
-      line.directoryArgument = rest;
-      directoryExpected = false;
-    } else {
-      line.fileArgument = rest;
+  std::vector<std::string> copies;
+  copies.reserve(arguments.size() + 1);
+  copies.push_back("quarvel");
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& copy : copies) argv.push_back(copy.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(copies.size());
+
+  auto fail = [&line](const std::string& message) {
+    line.usageError = message;
+    return line;
+  };
+  // An operand "d" or "/d" waits for the next operand to become its
+  // directory; when none follows, it was an input's name after all.
+  std::string pendingSwitch;
+  auto settlePending = [&] {
+    if (!pendingSwitch.empty()) line.sources.push_back({InputSource::kOperand, pendingSwitch});
+    pendingSwitch.clear();
+  };
+  bool outputGiven = false;
+
+  optind = 0;  // a fresh scan, however often this runs
+  opterr = 0;
+  for (;;) {
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kOptions, nullptr);
+    if (code == -1) break;
+    if (code != 1) settlePending();
+    switch (code) {
+      case 1:
+        if (!pendingSwitch.empty()) {
+          line.sources.push_back({InputSource::kDirectory, optarg});
+          pendingSwitch.clear();
+        } else if (std::strcmp(optarg, "d") == 0 || std::strcmp(optarg, "/d") == 0) {
+          pendingSwitch = optarg;
+        } else {
+          line.sources.push_back({InputSource::kOperand, optarg});
+        }
+        break;
+      case 'd':
+        line.sources.push_back({InputSource::kDirectory, optarg});
+        break;
+      case 'r':
+        line.recursive = true;
+        break;
+      case kFilesFrom:
+        line.sources.push_back({InputSource::kFileList, optarg});
+        break;
+      case 'o':
+        line.outputDirectory = optarg;
+        outputGiven = true;
+        break;
+      case 'j':
+        if (std::strcmp(optarg, "1") != 0)
+          return fail("invalid number of jobs " + quoted(optarg) + ": only 1 is supported");
+        break;
+      case 'v':
+        line.verbose = true;
+        break;
+      case 'h':
+        line.help = true;
+        break;
+      case 'V':
+        line.version = true;
+        break;
+      case ':': {
+        const char* typed = argv[optind - 1];
+        if (std::strncmp(typed, "--", 2) == 0)
+          return fail("option " + quoted(longOptionWord(typed)) + " requires an argument");
+        return fail(std::string("option requires an argument -- ") + quoted(std::string(1, char(optopt))));
+      }
+      default: {  // '?'
+        const char* typed = argv[optind - 1];
+        const bool known = optopt != 0 && std::strchr(kShortOptions + 2, optopt) != nullptr;
+        if (known && std::strncmp(typed, "--", 2) == 0)
+          return fail("option " + quoted(longOptionWord(typed)) + " doesn't allow an argument");
+        if (optopt != 0) return fail("invalid option -- " + quoted(std::string(1, char(optopt))));
+        const std::string word = longOptionWord(typed);
+        if (longOptionsStartingWith(word) > 1) return fail("option " + quoted(word) + " is ambiguous");
+        return fail("unrecognized option " + quoted(word));
+      }
     }
   }
+  settlePending();
+  // After "--": operands only, and no old-style switch.
+  for (int i = optind; i < argc; ++i) line.sources.push_back({InputSource::kOperand, argv[i]});
+
+  if (line.help || line.version) return line;
+  if (outputGiven) {
+    const std::string problem = outputDirectoryProblem(line.outputDirectory);
+    if (!problem.empty()) return fail(problem);
+  }
+  if (line.sources.empty()) return fail("no input given");
+  auto readsStandardInput = [&line](InputSource::Kind kind) {
+    return std::any_of(line.sources.begin(), line.sources.end(),
+                       [kind](const InputSource& s) { return s.kind == kind && s.value == "-"; });
+  };
+  if (readsStandardInput(InputSource::kFileList) && readsStandardInput(InputSource::kOperand))
+    return fail("standard input cannot be both the list of inputs and an input");
   return line;
 }

@@ -1,19 +1,40 @@
-// The command-line grammar: an input path or URL, or the switch d (d, -d or
-// /d) followed by a directory. Every argument loses one leading "-" (and one
-// leading "/" when it is the exact switch "/d"; other arguments beginning
-// with "/" are absolute paths and stay whole). The last plain argument wins,
-// and a file argument wins over a directory.
+// The command-line grammar (GNU style, read with getopt_long):
+//
+//   quarvel [OPTION]... [INPUT]...
+//
+// Every operand is an input: a file, a URL, or "-" for standard input.
+// -d/--directory and --files-from add inputs at their place, so the inputs
+// of a run keep command-line order. For older scripts, an operand exactly
+// "d" or "/d" followed by another operand is the directory switch too (not
+// after "--").
 #pragma once
 
 #include <string>
 #include <vector>
 
-struct CommandLine {
-  std::string fileArgument;
-  std::string directoryArgument;
-  bool help = false;
-  bool version = false;
+// Where inputs come from, in command-line order.
+struct InputSource {
+  enum Kind { kOperand, kDirectory, kFileList };
+  Kind kind = kOperand;
+  std::string value;  // the input, the directory, or the list file ("-": standard input)
 };
 
-// Reads the arguments (without the program's own name).
+struct CommandLine {
+  std::vector<InputSource> sources;
+  bool recursive = false;       // -r: -d directories with their subdirectories
+  std::string outputDirectory;  // -o: empty when reports go beside their inputs
+  bool verbose = false;
+  bool help = false;
+  bool version = false;
+  // Set when the line is not usable: the message for "quarvel: MESSAGE",
+  // already safe to print. Nothing else is meaningful then.
+  std::string usageError;
+};
+
+// Reads the arguments (without the program's own name). -o is checked to be
+// an existing directory here, so that a bad one stops the run before any
+// input is touched.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help.
+extern const char kUsageText[];

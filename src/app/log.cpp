@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #ifndef QUARVEL_LOG_DEFAULT
 #define QUARVEL_LOG_DEFAULT 0
@@ -17,6 +18,14 @@ constexpr size_t kMaxMessage = 4095;
 // The analysis side of an input may report an error while the reading side
 // does: lines stay whole.
 std::mutex g_logMutex;
+// Where the log opens: set before the first message, read under the lock.
+std::string g_szLogPath = "logfile.log";
+}
+
+void setLogDirectory(const std::string& directory) {
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  g_szLogPath = directory.empty() ? "logfile.log"
+                                  : directory + (directory.back() == '/' ? "" : "/") + "logfile.log";
 }
 
 // Both work in fixed buffers on the stack: they report out-of-memory
@@ -35,7 +44,7 @@ void logText(int level, const char* text) {
 
   std::lock_guard<std::mutex> lock(g_logMutex);
   if (g_pLogFile == nullptr) {
-    g_pLogFile = std::fopen("logfile.log", "w+");
+    g_pLogFile = std::fopen(g_szLogPath.c_str(), "w+");
     if (g_pLogFile == nullptr) return;
   }
   std::fwrite(copy, 1, length, g_pLogFile);

@@ -5,13 +5,15 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Log switch, fixed at build time (QUARVEL_ENABLE_LOG); nothing changes it at
 // run time. Tests may set it to exercise the writer.
 extern int g_bLogEnabled;
 // Messages of a level above this threshold are dropped.
 extern int g_nLogLevel;
-// "logfile.log", opened at the first message that passes the filters.
+// "logfile.log" (in the working directory unless setLogDirectory moved it),
+// opened at the first message that passes the filters.
 extern FILE* g_pLogFile;
 
 // Last failure of the analyser or its handlers: 4000 out of memory, 4001 bad
@@ -30,6 +32,10 @@ void logText(int level, const char* text);
 
 // Logs `where` immediately followed by `what` (no separator), cut to 4095.
 void logError(int level, const char* where, const char* what);
+
+// Puts logfile.log into that directory ("" is the working directory). Takes
+// effect when the log opens, at its first message.
+void setLogDirectory(const std::string& directory);
 
 // Closes the log file (tests only; the program leaves it to process exit).
 void closeLogForTests();

@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "input/input_name.h"
+
 namespace {
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -28,17 +30,6 @@ std::string lastCharacters(const std::string& text, size_t n) {
   }
   while (start < text.size() && isContinuationByte(text[start])) ++start;
   return text.substr(start);
-}
-
-// A name safe to show on a terminal: no control bytes, so no escape sequence
-// and no line break can come from it.
-std::string printableName(const std::string& name) {
-  std::string shown = name;
-  for (char& c : shown) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return shown;
 }
 
 void writeToStandardError(const std::string& text) {
@@ -93,7 +84,7 @@ std::string formatProgressLine(const std::string& name, int64_t bytesRead, int64
   }
   if (seconds > 0) tail += "  " + formatByteCount(static_cast<int64_t>(bytesRead / seconds)) + "/s";
 
-  std::string shownName = printableName(name);
+  std::string shownName = displayInputName(name);
   if (width <= 0) return shownName + tail;
   size_t limit = static_cast<size_t>(width - 1);
   if (columns(shownName) + tail.size() <= limit) return shownName + tail;

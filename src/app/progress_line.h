@@ -20,7 +20,7 @@ std::string formatByteCount(int64_t bytes);
 
 // The text of one progress line: the name, the share read when the size is
 // known (and not exceeded), the bytes read (of the size), and the rate when
-// some time has passed. Control bytes of the name show as "?". At most
+// some time has passed. The name is shown as displayInputName shows it. At most
 // width - 1 columns when width > 0, so that the terminal never wraps it; a
 // long name is cut at its start and marked "...".
 std::string formatProgressLine(const std::string& name, int64_t bytesRead, int64_t expectedSize,

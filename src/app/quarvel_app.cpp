@@ -3,57 +3,35 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <dirent.h>
 #include <exception>
 #include <memory>
 #include <new>
-#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "analyser/app_logic.h"
 #include "app/command_line.h"
+#include "app/input_listing.h"
 #include "app/log.h"
 #include "app/progress_line.h"
 #include "input/input_name.h"
 #include "input/interrupt.h"
+#include "model/value_classification.h"
 #include "report/html_report.h"
+#include "report/report_name.h"
 
 namespace {
 // The analysis leaveLastAnalysisToExit() keeps: still referenced when the
 // process ends, so that leak checkers do not count it.
 CAppLogic* g_pLeftToExit = nullptr;
 
-const char kUsage[] =
-    "Usage: quarvel FILE | URL\n"
-    "       quarvel -d DIRECTORY\n"
-    "Analyses an XML document (a local file, an http:// or ftp:// URL) or every\n"
-    "*.xml file of a directory, and writes NAME.stats.html for each input.\n";
+constexpr int kUsageStatus = 2;
 
-bool hasXmlExtension(const std::string& name) {
-  return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".xml") == 0;
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "quarvel: %s\nTry 'quarvel --help' for more information.\n", message.c_str());
+  return kUsageStatus;
 }
 
-// The *.xml entries of the working directory, in byte order of their names.
-std::vector<std::string> listXmlEntries() {
-  std::vector<std::string> names;
-  DIR* directory = opendir(".");
-  if (directory == nullptr) return names;
-  while (dirent* entry = readdir(directory)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != ".." && hasXmlExtension(name)) names.push_back(name);
-  }
-  closedir(directory);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string currentDirectory() {
-  std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
-  return path ? std::string(path.get()) : std::string();
-}
-}  // namespace
-
-namespace {
 // Runs one step of an input's work. An allocation failure, or any other
 // exception, ends that step only: the input is reported as failed and the
 // batch goes on with the next step and the next input.
@@ -71,17 +49,102 @@ bool guarded(const char* where, std::string& failure, Step&& step) {
   }
   return false;
 }
+
+// True when the report path names the input's own file (links followed).
+bool wouldOverwriteInput(const std::string& input, const std::string& report) {
+  struct stat reportInfo {};
+  struct stat inputInfo {};
+  if (isUrlInputName(input) || ::stat(report.c_str(), &reportInfo) != 0) return false;
+  const int got = input == kStandardInputName ? ::fstat(STDIN_FILENO, &inputInfo) : ::stat(input.c_str(), &inputInfo);
+  return got == 0 && inputInfo.st_dev == reportInfo.st_dev && inputInfo.st_ino == reportInfo.st_ino;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 }  // namespace
 
-bool QuarvelApp::analyseInput(CAppLogic& analyser, const std::string& name) {
+void QuarvelApp::tell(const BatchInput& input, const std::string& text) const {
+  std::fprintf(stderr, "quarvel: %s: %s\n", input.shownName.c_str(), text.c_str());
+}
+
+bool QuarvelApp::gatherInputs(const CommandLine& line) {
+  auto add = [this](const std::string& name, bool fromOperand) {
+    BatchInput input;
+    input.name = name;
+    input.shownName = displayInputName(name);
+    input.fromOperand = fromOperand;
+    m_inputs.push_back(std::move(input));
+  };
+  bool standardInputListed = false;
+  for (const InputSource& source : line.sources) {
+    std::vector<std::string> names;
+    switch (source.kind) {
+      case InputSource::kOperand:
+        add(source.value, true);
+        break;
+      case InputSource::kDirectory: {
+        std::vector<ListingProblem> problems;
+        listDirectoryInputs(source.value, line.recursive, names, problems);
+        for (const ListingProblem& problem : problems) {
+          std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(problem.path).c_str(),
+                       problem.reason.c_str());
+          m_bAnyFailed = true;
+        }
+        for (const std::string& name : names) add(name, false);
+        break;
+      }
+      case InputSource::kFileList: {
+        std::string reason;
+        if (!readInputList(source.value, names, reason)) {
+          std::fprintf(stderr, "quarvel: %s: %s\n", displayInputName(source.value).c_str(), reason.c_str());
+          m_bAnyFailed = true;
+        }
+        standardInputListed = standardInputListed || source.value == kStandardInputName;
+        for (const std::string& name : names) add(name, true);
+        break;
+      }
+    }
+  }
+  if (standardInputListed) {
+    for (const BatchInput& input : m_inputs)
+      if (input.name == kStandardInputName) {
+        usageError("standard input cannot be both the list of inputs and an input");
+        return false;
+      }
+  }
+  return true;
+}
+
+void QuarvelApp::assignReportPaths(const std::string& outputDirectory) {
+  CReportPathAssigner assigner(outputDirectory);
+  for (BatchInput& input : m_inputs) {
+    bool renamed = false;
+    input.reportPath = assigner.assign(input.name, renamed);
+    if (renamed) tell(input, "report renamed to " + escapeControlCharacters(input.reportPath));
+  }
+}
+
+void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
+  // A report depends on its document alone, not on the inputs before it.
+  resetRandom();
+  if (wouldOverwriteInput(input.name, input.reportPath)) {
+    tell(input, "report would overwrite the input");
+    input.status = BatchInput::kFailed;
+    m_bAnyFailed = true;
+    return;
+  }
+
   bool ok = true;
   std::string failure;
   if (!guarded("QuarvelApp::analyseInput, process", failure, [&] {
-        if (analyser.process(name.c_str())) return true;
+        if (analyser.process(input.name.c_str())) return true;
         failure = analyser.getFailureReason();
         return false;
       })) {
-    std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), failure.c_str());
+    if (input.fromOperand && isDirectory(input.name)) failure += " (use -d to analyse a directory)";
+    tell(input, failure);
     ok = false;
   }
   failure.clear();
@@ -89,66 +152,63 @@ bool QuarvelApp::analyseInput(CAppLogic& analyser, const std::string& name) {
         analyser.writeStatisticalDump();
         return true;
       })) {
-    std::fprintf(stderr, "quarvel: %s: text dump: %s\n", name.c_str(), failure.c_str());
+    tell(input, "text dump: " + failure);
     ok = false;
   }
   failure.clear();
-  if (!guarded("QuarvelApp::analyseInput, writeHtmlReport", failure,
-               [&] { return writeHtmlReport(analyser, name.c_str(), failure) != 0; })) {
-    std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), failure.c_str());
+  if (guarded("QuarvelApp::analyseInput, writeHtmlReport", failure, [&] {
+        return writeHtmlReportTo(analyser, input.name.c_str(), input.reportPath, findEmbeddedTemplate, failure) != 0;
+      })) {
+    input.reportWritten = true;
+  } else {
+    // A report cut short by a missing template still stands.
+    input.reportWritten = failure.rfind("report ", 0) == 0;
+    tell(input, failure);
     ok = false;
   }
+  if (ok && m_bVerbose) tell(input, "wrote " + escapeControlCharacters(input.reportPath));
+  input.status = ok ? BatchInput::kAnalysed : BatchInput::kFailed;
   if (!ok) m_bAnyFailed = true;
-  return ok;
-}
-
-void QuarvelApp::runDirectory(CAppLogic& analyser, std::string directory) {
-  std::string saved = currentDirectory();
-  if (directory.back() != '/') directory += '/';
-  bool entered = chdir(directory.c_str()) == 0;
-
-  long files = 0;
-  std::time_t start = std::time(nullptr);
-  if (entered) {
-    for (const std::string& name : listXmlEntries()) {
-      if (interruptRequested()) break;
-      analyseInput(analyser, name);
-      ++files;
-    }
-  } else {
-    std::fprintf(stderr, "quarvel: %s: cannot enter directory\n", directory.c_str());
-    m_bAnyFailed = true;
-  }
-  std::time_t end = std::time(nullptr);
-
-  char summary[256];
-  std::snprintf(summary, sizeof summary,
-                "\n\n\n*** Finished processing of %ld files. %ld seconds total process time. ***\n", files,
-                static_cast<long>(end - start));
-  logText(2, summary);
-  if (entered && !saved.empty() && chdir(saved.c_str()) != 0)
-    std::fprintf(stderr, "quarvel: cannot return to %s\n", saved.c_str());
 }
 
 int QuarvelApp::run(const std::vector<std::string>& arguments) {
   CommandLine line = parseCommandLine(arguments);
   if (line.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(kUsageText, stdout);
     return 0;
   }
   if (line.version) {
     std::printf("quarvel %s\n", QUARVEL_VERSION);
     return 0;
   }
+  if (!line.usageError.empty()) return usageError(line.usageError);
+  m_bVerbose = line.verbose;
+  setLogDirectory(line.outputDirectory);
+
+  m_inputs.clear();
+  if (!gatherInputs(line)) return kUsageStatus;
+  assignReportPaths(line.outputDirectory);
 
   // Declared before the analyser, so that it outlives every process() call.
   std::unique_ptr<CProgressLine> progress = CProgressLine::forStandardError();
   auto analyser = std::make_unique<CAppLogic>();
   analyser->setProgressListener(progress.get());
-  if (!line.fileArgument.empty())
-    analyseInput(*analyser, line.fileArgument);
-  else if (!line.directoryArgument.empty())
-    runDirectory(*analyser, line.directoryArgument);
+  const std::time_t start = std::time(nullptr);
+  long files = 0;
+  for (BatchInput& input : m_inputs) {
+    if (interruptRequested()) break;
+    analyseInput(*analyser, input);
+    ++files;
+  }
+  // The summary closes a run that listed directories, as it always has.
+  const bool listedDirectories = std::any_of(line.sources.begin(), line.sources.end(), [](const InputSource& s) {
+    return s.kind == InputSource::kDirectory;
+  });
+  char summary[256];
+  if (listedDirectories) std::snprintf(summary, sizeof summary,
+                "\n\n\n*** Finished processing of %ld files. %ld seconds total process time. ***\n", files,
+                static_cast<long>(std::time(nullptr) - start));
+  if (listedDirectories) logText(2, summary);
   analyser->setProgressListener(nullptr);
   if (m_bLeaveLastAnalysis) {
     delete g_pLeftToExit;

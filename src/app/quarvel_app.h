@@ -1,28 +1,55 @@
-// The batch driver: reads the command line and runs one analyser over a
-// single input or over every *.xml file of a directory, writing for each
-// input the text dump and the HTML report.
+// The batch driver: reads the command line, gathers the inputs in
+// command-line order, gives each its report path, then runs one analyser
+// over them, writing for each input the text dump and the HTML report.
 #pragma once
 
 #include <string>
 #include <vector>
 
 class CAppLogic;
+struct CommandLine;
+
+// What the batch knows of one input; the run fills it in as it goes.
+struct BatchInput {
+  enum Status {
+    kNotStarted,  // not reached (an interrupted run) or not yet run
+    kAnalysed,    // analysed and reported without a failure
+    kFailed,      // something failed; the reason went to standard error
+  };
+  std::string name;        // as given to the analyser ("-" for standard input)
+  std::string shownName;   // displayInputName(name): the only form shown
+  std::string reportPath;  // assigned before the first input is analysed
+  bool fromOperand = false;  // an operand or list line, not a -d entry
+  Status status = kNotStarted;
+  bool reportWritten = false;
+};
 
 class QuarvelApp {
  public:
   // Runs the whole batch and returns the exit status: 0 when every input was
-  // analysed and reported, 1 when any failed, 130 after Ctrl-C.
+  // analysed and reported, 1 when any failed, 2 for a usage error (nothing
+  // is analysed then), 130 after Ctrl-C.
   int run(const std::vector<std::string>& arguments);
   // For a process that ends right after run(): the last analysis is left
   // for the process's end to free (freeing a large tree node by node takes
   // about as long as writing its report).
   void leaveLastAnalysisToExit() { m_bLeaveLastAnalysis = true; }
 
- private:
-  // process, text dump and report of one input; false when any failed.
-  bool analyseInput(CAppLogic& analyser, const std::string& name);
-  void runDirectory(CAppLogic& analyser, std::string directory);
+  // The inputs of the last run, in batch order.
+  const std::vector<BatchInput>& inputs() const { return m_inputs; }
 
+ private:
+  // Expands the command line's sources into m_inputs; false after a usage
+  // error (already reported).
+  bool gatherInputs(const CommandLine& line);
+  void assignReportPaths(const std::string& outputDirectory);
+  // Process, text dump and report of one input; records the outcome.
+  void analyseInput(CAppLogic& analyser, BatchInput& input);
+  // "quarvel: NAME: TEXT" on standard error.
+  void tell(const BatchInput& input, const std::string& text) const;
+
+  std::vector<BatchInput> m_inputs;
   bool m_bAnyFailed = false;
+  bool m_bVerbose = false;
   bool m_bLeaveLastAnalysis = false;
 };

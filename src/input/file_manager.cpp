@@ -6,6 +6,7 @@
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "input/local_file_manager.h"
+#include "input/stdin_file_manager.h"
 #include "input/url_file_manager.h"
 
 int32_t g_nResourceError = 0;
@@ -22,6 +23,8 @@ CXmlFileManager* chooseResourceManager(const char* name) {
   try {
     if (name != nullptr && isUrlInputName(name))
       manager = new CXmlUrlFileManager();
+    else if (name != nullptr && name == kStandardInputName)
+      manager = new CXmlStdinFileManager();
     else
       manager = new CXmlLocalFileManager();
   } catch (const std::bad_alloc&) {

@@ -53,7 +53,7 @@ class CXmlFileManager {
   std::string m_szErrorText;
 };
 
-// A new manager fitting the name (URL manager for names of 8 characters or
-// more beginning with http:// or ftp://, any letter case; the local file
+// A new manager fitting the name (the URL manager for the names
+// isUrlInputName takes, the standard input manager for "-", the local file
 // manager otherwise), owned by the caller; null when out of memory.
 CXmlFileManager* chooseResourceManager(const char* name);

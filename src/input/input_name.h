@@ -4,11 +4,21 @@
 #include <string>
 #include <string_view>
 
+// The input name that stands for standard input.
+inline constexpr std::string_view kStandardInputName = "-";
+
 // True for the names read as URLs: 8 characters or more beginning with
-// "http://" or "ftp://", in any letter case.
+// "http://", "https://", "ftp://" or "ftps://" (any letter case), with
+// something after the scheme.
 bool isUrlInputName(std::string_view name);
 
-// The name as it may be shown or stored (messages, report title, log): a
-// password in a URL's user information becomes "***"; anything else is
-// returned unchanged.
+// The one form in which an input name is shown or stored anywhere (messages
+// on standard error, the progress line, report title, log): "-" reads
+// "standard input", a password in a URL's user information becomes "***",
+// and control characters are escaped (escapeControlCharacters).
 std::string displayInputName(std::string_view name);
+
+// The text with every byte below 0x20 and 0x7F written as an escape ("\n",
+// "\t", "\e", ..., else "\xHH"), so that no name can move the cursor,
+// recolour the terminal or start a line of its own. Other bytes stay.
+std::string escapeControlCharacters(std::string_view text);

@@ -17,36 +17,39 @@ int CXmlLocalFileManager::Open(const char* name) {
   Close();
   m_nSize = -1;
   m_szName = name != nullptr ? name : "";
-  int openErrno = ENOENT;
-  if (name != nullptr) {
-    m_fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    openErrno = errno;
-  }
-  if (m_fd >= 0) {
-    struct stat info {};
-    if (fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-      Close();
-      openErrno = EISDIR;
-    } else {
-      const bool regular = S_ISREG(info.st_mode);
-      m_nSize = regular ? static_cast<int64_t>(info.st_size) : -1;
-      if (regular) {
-        m_pReadAhead.reset(new (std::nothrow) CReadAhead(m_fd));
-        if (m_pReadAhead != nullptr && !m_pReadAhead->start()) m_pReadAhead.reset();
-      }
-      if (m_pReadAhead == nullptr) m_pBuffer.reset(new (std::nothrow) char[kBufferSize]);
-      if (m_pReadAhead == nullptr && m_pBuffer == nullptr) {
-        Close();
-        m_szErrorText = "out of memory";
-        setResourceError(4000);
-        logError(0, "CXmlLocalFileManager::Open", "Out of memory");
-        return 0;
-      }
-    }
-  }
-  if (m_fd >= 0) return 1;
+  if (name == nullptr) return failOpen(ENOENT);
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failOpen(errno);
+  return adopt(fd);
+}
 
-  m_szErrorText = std::string("cannot open file: ") + std::strerror(openErrno);
+int CXmlLocalFileManager::adopt(int fd) {
+  m_fd = fd;
+  m_nSize = -1;
+  struct stat info {};
+  if (fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    Close();
+    return failOpen(EISDIR);
+  }
+  const bool regular = S_ISREG(info.st_mode);
+  m_nSize = regular ? static_cast<int64_t>(info.st_size) : -1;
+  if (regular) {
+    m_pReadAhead.reset(new (std::nothrow) CReadAhead(m_fd));
+    if (m_pReadAhead != nullptr && !m_pReadAhead->start()) m_pReadAhead.reset();
+  }
+  if (m_pReadAhead == nullptr) m_pBuffer.reset(new (std::nothrow) char[kBufferSize]);
+  if (m_pReadAhead == nullptr && m_pBuffer == nullptr) {
+    Close();
+    m_szErrorText = "out of memory";
+    setResourceError(4000);
+    logError(0, "CXmlLocalFileManager::Open", "Out of memory");
+    return 0;
+  }
+  return 1;
+}
+
+int CXmlLocalFileManager::failOpen(int error) {
+  m_szErrorText = std::string("cannot open file: ") + std::strerror(error);
   logText(0, ("Can't open file " + m_szName + "\n").c_str());
   setResourceError(4001);
   logError(0, "CXmlLocalFileManager::Open\n", "Bad URL");

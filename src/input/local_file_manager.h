@@ -25,6 +25,13 @@ class CXmlLocalFileManager : public CXmlFileManager {
   // The size of a regular file; -1 for pipes, devices and the like.
   int64_t getExpectedSize() const override { return m_nSize; }
 
+ protected:
+  // Reads from fd, which the manager now owns (closed by Close); the rest
+  // of Open. Fails like Open for a directory or without memory.
+  int adopt(int fd);
+  // Fails the open with errno `error` (4001).
+  int failOpen(int error);
+
  private:
   // Gets the next piece of the file; false on a failure (errno kept in
   // m_nReadErrno) or when Ctrl-C interrupted the read.

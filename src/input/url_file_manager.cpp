@@ -20,7 +20,10 @@ constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 10;
 constexpr int kWaitMs = 100;
-constexpr const char* kAllowedProtocols = "http,ftp";
+// For the first request and for every redirect: file:// and the like never.
+constexpr const char* kAllowedProtocols = "http,https,ftp,ftps";
+// Names a file of CA certificates to trust instead of the system's.
+constexpr const char* kCaBundleVariable = "QUARVEL_CA_BUNDLE";
 
 // libcurl's process-wide set-up, done once, on first use, thread-safely.
 bool curlReady() {
@@ -100,9 +103,20 @@ int CXmlUrlFileManager::Open(const char* name) {
   option(curl_easy_setopt(m_pEasy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds));
   option(curl_easy_setopt(m_pEasy, CURLOPT_LOW_SPEED_LIMIT, 1L));
   option(curl_easy_setopt(m_pEasy, CURLOPT_LOW_SPEED_TIME, kStallSeconds));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_PROXY, ""));
   // Every encoding libcurl can decode; the parser sees the decoded body.
   option(curl_easy_setopt(m_pEasy, CURLOPT_ACCEPT_ENCODING, ""));
+  // Certificates and host names are always verified; the proxy comes from
+  // the environment (http_proxy, https_proxy, no_proxy, ...), which libcurl
+  // reads as long as CURLOPT_PROXY is left alone.
+  option(curl_easy_setopt(m_pEasy, CURLOPT_SSL_VERIFYPEER, 1L));
+  option(curl_easy_setopt(m_pEasy, CURLOPT_SSL_VERIFYHOST, 2L));
+  option(curl_easy_setopt(m_pEasy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L));
+  option(curl_easy_setopt(m_pEasy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L));
+  const char* caBundle = std::getenv(kCaBundleVariable);
+  if (caBundle != nullptr && caBundle[0] != '\0') {
+    option(curl_easy_setopt(m_pEasy, CURLOPT_CAINFO, caBundle));
+    option(curl_easy_setopt(m_pEasy, CURLOPT_PROXY_CAINFO, caBundle));
+  }
   option(curl_easy_setopt(m_pEasy, CURLOPT_NOSIGNAL, 1L));
   option(curl_easy_setopt(m_pEasy, CURLOPT_USERAGENT, "quarvel/" QUARVEL_VERSION));
   option(curl_easy_setopt(m_pEasy, CURLOPT_ERRORBUFFER, m_szCurlError));

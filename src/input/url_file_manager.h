@@ -1,4 +1,4 @@
-// Reads an http:// or ftp:// document while it downloads.
+// Reads an http://, https://, ftp:// or ftps:// document while it downloads.
 //
 // Open starts a libcurl transfer (multi interface) and returns at once. The
 // received bytes go to a temporary file in $TMPDIR (the system's temporary
@@ -8,14 +8,15 @@
 // buffer holds capacity + 1 bytes), and drives the transfer while it waits
 // until a chunk is complete: only the last chunk is shorter, so the chunks
 // never depend on how the bytes came over the network. Read returns count 0
-// only once the transfer ended successfully and every byte was delivered. Bodies the
-// server compressed (Content-Encoding) are delivered decoded.
+// only once the transfer ended successfully and every byte was delivered.
+// Bodies the server compressed (Content-Encoding) are delivered decoded.
 //
 // The download never runs more than kMaxAhead bytes ahead of the reader:
 // the temporary file starts again from the unread bytes whenever the reader
-// has taken everything in it or the transfer waits for room, and when the next bytes would make it larger than kMaxAhead the
-// transfer is paused until the reader has drained it. So the file never
-// grows beyond kMaxAhead, however long the stream.
+// has taken everything in it or the transfer waits for room, and when the
+// next bytes would make it larger than kMaxAhead the transfer is paused
+// until the reader has drained it. So the file never grows beyond
+// kMaxAhead, however long the stream.
 //
 // Failures (code 4004 in the resource error, reason in getErrorText()):
 // - Open returns 0 for a null or empty name (nothing set), and when the
@@ -36,8 +37,13 @@
 //   temporary file are still delivered first, after which the analyser sees
 //   the cancel flag and stops as after any cancel.
 //
-// Only http and ftp are allowed, for the first request and for every
-// redirect (at most 10 followed). No proxy is taken from the environment.
+// Only http, https, ftp and ftps are allowed, for the first request and for
+// every redirect (at most 10 followed). TLS certificates and host names are
+// always verified, against the system's CA store or, when the environment
+// variable QUARVEL_CA_BUNDLE names a file, against the CAs in that file
+// (a certificate error fails the transfer with libcurl's reason). Proxies
+// are taken from the environment as libcurl reads it (http_proxy,
+// https_proxy, ftp_proxy, all_proxy, no_proxy and their upper-case forms).
 // libcurl runs on the calling thread; any thread it starts (name lookups)
 // never takes the handled signals (interrupt.h).
 #pragma once

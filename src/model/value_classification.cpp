@@ -46,7 +46,7 @@ int32_t nextRandom() {
   return static_cast<int32_t>((g_randomState >> 16) & 0x7FFF);
 }
 
-void resetRandomForTests() { g_randomState = 1; }
+void resetRandom() { g_randomState = 1; }
 
 int32_t sampleIndex(int32_t r, int32_t n) {
   int64_t index = static_cast<int64_t>(r) * n / 32767;

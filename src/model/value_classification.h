@@ -9,8 +9,9 @@
 int32_t sampleIndex(int32_t r, int32_t n);
 
 // The next number of the generator, 0 to 32767. One generator for the whole
-// process: it starts from a fixed state, is never reseeded, and its sequence
-// continues across nodes and inputs.
+// process: it starts from a fixed state and is never reseeded; its sequence
+// continues across the nodes of an input.
 int32_t nextRandom();
-// Puts the generator back to its starting state. For tests only.
-void resetRandomForTests();
+// Puts the generator back to its starting state. The batch driver does so
+// before every input, so that a report depends on its document alone.
+void resetRandom();

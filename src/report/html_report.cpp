@@ -122,19 +122,24 @@ int writeHtmlReport(CAppLogic& analyser, const char* inputName, const TemplateSo
     failure = "no input name to name the report after";
     return 0;
   }
-  CReportTarget target(reportFileName(inputName));
+  return writeHtmlReportTo(analyser, inputName, reportFileName(inputName), templates, failure);
+}
+
+int writeHtmlReportTo(CAppLogic& analyser, const char* inputName, const std::string& reportPath,
+                      const TemplateSource& templates, std::string& failure) {
+  CReportTarget target(reportPath);
+  const std::string shownPath = escapeControlCharacters(target.path());
   if (!target.isOpen()) {
-    failure = "cannot write report " + target.path() + ": " + reasonFor(target.error());
+    failure = "cannot write report " + shownPath + ": " + reasonFor(target.error());
     return 0;
   }
   const int missing = CPageWriter(target.file(), analyser, templates).write(inputName);
   if (!target.commit()) {
-    failure = "cannot write report " + target.path() + ": " + reasonFor(target.error());
+    failure = "cannot write report " + shownPath + ": " + reasonFor(target.error());
     return 0;
   }
   if (missing != 0) {
-    failure = "report " + target.path() + " is cut short: template " + std::to_string(missing) +
-              " is missing";
+    failure = "report " + shownPath + " is cut short: template " + std::to_string(missing) + " is missing";
     return 0;
   }
   return 1;

@@ -1,4 +1,4 @@
-// The HTML report of one analysed input: NAME.stats.html.
+// The HTML report of one analysed input: NAME.stats.html (report_name.h).
 #pragma once
 
 #include <string>
@@ -20,3 +20,8 @@ int writeHtmlReport(CAppLogic& analyser, const char* inputName, std::string& fai
 // The same with the templates taken from `templates`.
 int writeHtmlReport(CAppLogic& analyser, const char* inputName, const TemplateSource& templates,
                     std::string& failure);
+
+// The same into reportPath, the path the batch assigned to the input
+// (inputName only names it in the title line).
+int writeHtmlReportTo(CAppLogic& analyser, const char* inputName, const std::string& reportPath,
+                      const TemplateSource& templates, std::string& failure);

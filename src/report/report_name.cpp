@@ -1,6 +1,9 @@
 #include "report/report_name.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "input/input_name.h"
 
@@ -11,6 +14,17 @@ constexpr std::string_view kReportSuffix = ".stats.html";
 std::string cutLastDot(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+// A local name without its extension: the cut is made in the last path
+// segment only, and only at a dot after that segment's first character,
+// so that no report lands outside its input's directory or is hidden.
+std::string localReportBase(std::string_view name) {
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  const std::size_t segmentStart = name.rfind('/') + 1;  // npos + 1 is 0
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot <= segmentStart) return std::string(name);
+  return std::string(name.substr(0, dot));
 }
 
 int hexDigit(char c) {
@@ -78,6 +92,52 @@ std::string urlReportBase(std::string_view url) {
 }  // namespace
 
 std::string reportFileName(std::string_view inputName) {
-  std::string base = isUrlInputName(inputName) ? urlReportBase(inputName) : cutLastDot(inputName);
+  if (inputName == kStandardInputName) return "stdin" + std::string(kReportSuffix);
+  std::string base = isUrlInputName(inputName) ? urlReportBase(inputName) : localReportBase(inputName);
   return base + std::string(kReportSuffix);
+}
+
+std::string reportPathFor(std::string_view inputName, const std::string& outputDirectory) {
+  const std::string beside = reportFileName(inputName);
+  if (outputDirectory.empty()) return beside;
+  std::string path = outputDirectory;
+  if (path.back() != '/') path += '/';
+  return path + beside.substr(beside.rfind('/') + 1);
+}
+
+namespace {
+
+// The directory part of a path ("" for a bare name) and its last segment.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The path with its directory resolved (links followed, "." and ".."
+// gone), so that two spellings of one place compare equal. A directory
+// that does not resolve is kept as written.
+std::string resolvedPath(const std::string& path) {
+  auto [directory, name] = splitPath(path);
+  std::unique_ptr<char, decltype(&free)> real(::realpath(directory.empty() ? "." : directory.c_str(), nullptr),
+                                               &free);
+  if (real == nullptr) return path;
+  std::string resolved = real.get();
+  if (resolved.back() != '/') resolved += '/';
+  return resolved + name;
+}
+
+}  // namespace
+
+std::string CReportPathAssigner::assign(std::string_view inputName, bool& renamed) {
+  const std::string natural = reportPathFor(inputName, m_szOutputDirectory);
+  renamed = false;
+  if (m_taken.insert(resolvedPath(natural)).second) return natural;
+
+  renamed = true;
+  const std::string stem = natural.substr(0, natural.size() - kReportSuffix.size());
+  for (int number = 2;; ++number) {
+    std::string candidate = stem + "-" + std::to_string(number) + std::string(kReportSuffix);
+    if (m_taken.insert(resolvedPath(candidate)).second) return candidate;
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,114 +9,266 @@
 #include "support/test_support.h"
 
 using testing_support::fileExists;
+using testing_support::readFile;
+using testing_support::RunSetup;
 using testing_support::runQuarvel;
 using testing_support::TempDir;
 
 namespace {
 
-TEST(CommandLine, Grammar) {
+// The sources of a line as one text: "op:a.xml dir:data list:l.txt".
+std::string sourcesOf(const CommandLine& line) {
+  static const char* const kinds[] = {"op", "dir", "list"};
+  std::string text;
+  for (const InputSource& s : line.sources) text += std::string(text.empty() ? "" : " ") + kinds[s.kind] + ":" + s.value;
+  return text;
+}
+
+TEST(CommandLine, SourcesKeepTheirOrder) {
   struct Case {
     std::vector<std::string> args;
-    std::string file;
-    std::string directory;
+    std::string sources;
   };
   const Case cases[] = {
-      {{"-d", "data"}, "", "data"},
-      {{"d", "data"}, "", "data"},
-      {{"/d", "data"}, "", "data"},
-      {{"a.xml", "b.xml"}, "b.xml", ""},
-      {{"-d", "data", "b.xml"}, "b.xml", "data"},
-      {{"b.xml", "-d", "data"}, "b.xml", "data"},
-      {{"-d"}, "", ""},
-      {{"-d", "one", "-d", "two"}, "", "two"},
-      {{"-d", "one", "-d"}, "", ""},
-      {{"--d"}, "-d", ""},       // only one "-" goes: what remains is a name
-      {{"-dir"}, "dir", ""},
-      {{"D"}, "D", ""},          // the switch is case-sensitive
-      {{"-x.xml"}, "x.xml", ""},
-      {{"/tmp/x.xml"}, "/tmp/x.xml", ""},  // absolute paths stay whole
-      {{"-d", "/tmp/data"}, "", "/tmp/data"},
+      {{"a.xml", "b.xml"}, "op:a.xml op:b.xml"},
+      {{"b.xml", "-d", "data", "a.xml"}, "op:b.xml dir:data op:a.xml"},
+      {{"--directory=one", "-dtwo", "--files-from=l.txt", "-"}, "dir:one dir:two list:l.txt op:-"},
+      // The old switch: "d" or "/d" followed by an operand.
+      {{"d", "data", "/d", "more"}, "dir:data dir:more"},
+      {{"a.xml", "d"}, "op:a.xml op:d"},          // nothing follows: a name
+      {{"d", "-v", "x"}, "op:d op:x"},            // an option follows: a name
+      {{"/tmp/x.xml"}, "op:/tmp/x.xml"},          // absolute paths are plain operands
+      {{"--", "-v", "d", "x"}, "op:-v op:d op:x"},  // after "--" only operands
+      {{"-rv", "-j", "1", "-d", "/abs"}, "dir:/abs"},
   };
   for (const Case& c : cases) {
-    CommandLine line = parseCommandLine(c.args);
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
-    EXPECT_EQ(line.fileArgument, c.file) << shown;
-    EXPECT_EQ(line.directoryArgument, c.directory) << shown;
+    EXPECT_EQ(sourcesOf(parseCommandLine(c.args)), c.sources) << shown;
   }
-  EXPECT_TRUE(parseCommandLine({"--help"}).help);
+  CommandLine flags = parseCommandLine({"-rv", "-o", ".", "x"});
+  EXPECT_TRUE(flags.recursive);
+  EXPECT_TRUE(flags.verbose);
+  EXPECT_EQ(flags.outputDirectory, ".");
+  EXPECT_TRUE(parseCommandLine({"-h"}).help);
   EXPECT_TRUE(parseCommandLine({"--version"}).version);
 }
 
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-TEST(Program, NothingToDoWritesNothing) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-d"}}) {
-    TempDir dir;
-    auto result = runQuarvel(args, dir.path());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(entries(dir.path()).empty());
+// Every *.stats.html below the directory, relative to it, sorted.
+std::vector<std::string> reportsBelow(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 11 && name.compare(name.size() - 11, 11, ".stats.html") == 0)
+      found.push_back(std::filesystem::relative(e.path(), dir).string());
   }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
-TEST(Program, OnlyTheLastPlainArgumentIsAnalysed) {
-  TempDir dir;
-  // Neither exists, so each analysed input names itself on standard error.
-  auto result = runQuarvel({"a.xml", "b.xml"}, dir.path());
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.find("a.xml"), std::string::npos);
-  EXPECT_NE(result.err.find("quarvel: b.xml: cannot open file"), std::string::npos);
-}
-
-TEST(Program, FileWinsOverDirectory) {
-  TempDir dir;
-  dir.write("data/one.xml", "<a/>");
-  dir.write("b.xml", "<b/>");
-  auto result = runQuarvel({"-d", "data", "b.xml"}, dir.path());
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(fileExists(dir.path() + "/b.stats.html"));
-  EXPECT_FALSE(fileExists(dir.path() + "/data/one.stats.html"));
-}
-
-TEST(Program, DirectoryRunAnalysesEveryXmlFile) {
-  for (std::string form : {"data", "data/", "DIR"}) {
+// The grammar through the program: what is analysed, where the reports go,
+// what standard error says and the exit status.
+TEST(Program, Grammar) {
+  const std::string kTry = "Try 'quarvel --help' for more information.\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> reports;
+    std::string err;
+  };
+  const std::vector<std::string> data = {"data/one.stats.html", "data/two.stats.html"};
+  const Case cases[] = {
+      {{"a.xml", "b.xml"}, 0, {"a.stats.html", "b.stats.html"}, ""},
+      {{"-d", "data"}, 0, data, ""},
+      {{"d", "data"}, 0, data, ""},
+      {{"/d", "data"}, 0, data, ""},
+      {{"--directory=data/"}, 0, data, ""},
+      {{"-d", "empty"}, 0, {}, ""},
+      {{"-r", "-d", "data"}, 0, {"data/one.stats.html", "data/sub/three.stats.html", "data/two.stats.html"}, ""},
+      {{"-o", "out", "a.xml", "-d", "data"}, 0, {"out/a.stats.html", "out/one.stats.html", "out/two.stats.html"}, ""},
+      {{"-j", "1", "a.xml"}, 0, {"a.stats.html"}, ""},
+      // Command-line order, each directory's files at its place.
+      {{"-v", "b.xml", "-d", "data", "a.xml"},
+       0,
+       {"a.stats.html", "b.stats.html", "data/one.stats.html", "data/two.stats.html"},
+       "quarvel: b.xml: wrote b.stats.html\nquarvel: data/one.xml: wrote data/one.stats.html\n"
+       "quarvel: data/two.XML: wrote data/two.stats.html\nquarvel: a.xml: wrote a.stats.html\n"},
+      // Failed inputs do not stop the others.
+      {{"--", "-v", "a.xml"}, 1, {"-v.stats.html", "a.stats.html"},
+       "quarvel: -v: cannot open file: No such file or directory\n"},
+      {{"data"}, 1, {"data.stats.html"},
+       "quarvel: data: cannot open file: Is a directory (use -d to analyse a directory)\n"},
+      {{"-d", "nowhere", "a.xml"}, 1, {"a.stats.html"},
+       "quarvel: nowhere: cannot read directory: No such file or directory\n"},
+      // Usage errors: nothing is analysed.
+      {{}, 2, {}, "quarvel: no input given\n" + kTry},
+      {{"-v"}, 2, {}, "quarvel: no input given\n" + kTry},
+      {{"-x", "a.xml"}, 2, {}, "quarvel: invalid option -- 'x'\n" + kTry},
+      {{"--bogus", "a.xml"}, 2, {}, "quarvel: unrecognized option '--bogus'\n" + kTry},
+      {{"--ver", "a.xml"}, 2, {}, "quarvel: option '--ver' is ambiguous\n" + kTry},
+      {{"--help=x"}, 2, {}, "quarvel: option '--help' doesn't allow an argument\n" + kTry},
+      {{"a.xml", "-d"}, 2, {}, "quarvel: option requires an argument -- 'd'\n" + kTry},
+      {{"a.xml", "--output-dir"}, 2, {}, "quarvel: option '--output-dir' requires an argument\n" + kTry},
+      {{"-o", "missing", "a.xml"}, 2, {}, "quarvel: output directory 'missing': No such file or directory\n" + kTry},
+      {{"-o", "b.xml", "a.xml"}, 2, {}, "quarvel: output directory 'b.xml' is not a directory\n" + kTry},
+      {{"-j", "2", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '2': only 1 is supported\n" + kTry},
+      {{"--files-from=-", "-"}, 2, {},
+       "quarvel: standard input cannot be both the list of inputs and an input\n" + kTry},
+  };
+  for (const Case& c : cases) {
     TempDir dir;
+    dir.write("a.xml", "<a/>");
+    dir.write("b.xml", "<b/>");
     dir.write("data/one.xml", "<a/>");
     dir.write("data/two.XML", "<a><b/></a>");
-    dir.write("data/bad.xml", "<a></b>");
     dir.write("data/notes.txt", "not xml");
-    std::string target = form == "DIR" ? dir.path() + "/data" : form;
-    auto result = runQuarvel({"-d", target}, dir.path());
-    EXPECT_EQ(result.status, 1) << form;  // one input failed, the batch went on
-    EXPECT_NE(result.err.find("quarvel: bad.xml: mismatched tag at line 1"), std::string::npos) << result.err;
-    EXPECT_EQ(entries(dir.path() + "/data"),
-              (std::vector<std::string>{"bad.stats.html", "bad.xml", "notes.txt", "one.stats.html", "one.xml",
-                                        "two.XML", "two.stats.html"}))
-        << form;
+    dir.write("data/sub/three.xml", "<c/>");
+    std::filesystem::create_directory(dir.path() + "/out");
+    std::filesystem::create_directory(dir.path() + "/empty");
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    auto result = runQuarvel(c.args, dir.path());
+    EXPECT_EQ(result.status, c.status) << shown << result.err;
+    EXPECT_EQ(result.err, c.err) << shown;
+    EXPECT_EQ(reportsBelow(dir.path()), c.reports) << shown;
+    EXPECT_EQ(result.out, "") << shown;
   }
 }
 
-TEST(Program, MissingDirectoryFails) {
+// Depth first, entries in byte order; a link to a directory is not followed.
+TEST(Program, RecursiveDirectoryOrder) {
   TempDir dir;
-  auto result = runQuarvel({"-d", "nowhere"}, dir.path());
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("cannot enter directory"), std::string::npos);
+  dir.write("tree/a.xml", "<a/>");
+  dir.write("tree/b/c.xml", "<c/>");
+  dir.write("tree/b.xml", "<b/>");
+  dir.write("tree/b/deeper/d.XML", "<d/>");
+  std::filesystem::create_directory_symlink(dir.path() + "/tree/b", dir.path() + "/tree/link.xml");
+  auto result = runQuarvel({"-v", "-r", "-d", "tree"}, dir.path());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "quarvel: tree/a.xml: wrote tree/a.stats.html\n"
+            "quarvel: tree/b/c.xml: wrote tree/b/c.stats.html\n"
+            "quarvel: tree/b/deeper/d.XML: wrote tree/b/deeper/d.stats.html\n"
+            "quarvel: tree/b.xml: wrote tree/b.stats.html\n");
+}
+
+TEST(Program, InputsFromAList) {
+  for (bool fromStandardInput : {false, true}) {
+    TempDir dir;
+    dir.write("a.xml", "<a/>");
+    dir.write("sub dir/b.xml", "<b/>");
+    const std::string list = "a.xml\n\nsub dir/b.xml\n";
+    dir.write("list.txt", list);
+    RunSetup setup;
+    if (fromStandardInput) setup.standardInput = list;
+    auto result = runQuarvel({"-v", fromStandardInput ? "--files-from=-" : "--files-from=list.txt", "a.xml"},
+                             dir.path(), setup);
+    EXPECT_EQ(result.status, 0) << result.err;
+    // The list's lines come at its place; a.xml twice keeps both reports.
+    EXPECT_EQ(result.err,
+              "quarvel: a.xml: report renamed to a-2.stats.html\n"
+              "quarvel: a.xml: wrote a.stats.html\n"
+              "quarvel: sub dir/b.xml: wrote sub dir/b.stats.html\n"
+              "quarvel: a.xml: wrote a-2.stats.html\n");
+  }
+  TempDir dir;
+  auto missing = runQuarvel({"--files-from=none.txt"}, dir.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "quarvel: none.txt: cannot open list of inputs: No such file or directory\n");
+}
+
+// Standard input is read as it comes, reported as stdin.stats.html in the
+// working or output directory, and named "standard input".
+TEST(Program, StandardInput) {
+  const std::string doc = "<a><b>1</b><b>2</b></a>";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-"}, {"-o", "out", "-"}}) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() + "/out");
+    RunSetup setup;
+    setup.standardInput = doc;
+    auto result = runQuarvel(args, dir.path(), setup);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string report = dir.path() + (args.size() == 1 ? "/stdin.stats.html" : "/out/stdin.stats.html");
+    const std::string html = readFile(report);
+    EXPECT_NE(html.find("Statistical report for <b>standard input</b>"), std::string::npos) << report;
+    // The figures are those of the same document read from a file.
+    dir.write("same.xml", doc);
+    ASSERT_EQ(runQuarvel({"same.xml"}, dir.path()).status, 0);
+    std::string fromFile = readFile(dir.path() + "/same.stats.html");
+    EXPECT_EQ(html.substr(html.find("</b></p>")), fromFile.substr(fromFile.find("</b></p>")));
+  }
+  TempDir dir;
+  auto broken = runQuarvel({"-"}, dir.path(), RunSetup{"<a></b>", {}});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.err, "quarvel: standard input: mismatched tag at line 1\n");
+}
+
+// The log goes to the output directory, else the working directory, never
+// into an analysed directory.
+TEST(Program, LogPlace) {
+  RunSetup logged;
+  logged.binary = QUARVEL_LOGGED_BINARY;
+  struct Case {
+    std::vector<std::string> args;
+    std::string log;
+  } cases[] = {
+      {{"-d", "data"}, "logfile.log"},
+      {{"-o", "out", "-d", "data"}, "out/logfile.log"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("data/one.xml", "<a/>");
+    std::filesystem::create_directory(dir.path() + "/out");
+    ASSERT_EQ(runQuarvel(c.args, dir.path(), logged).status, 0);
+    int logs = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+      logs += e.path().filename() == "logfile.log";
+    EXPECT_EQ(logs, 1) << c.log;
+    EXPECT_NE(readFile(dir.path() + "/" + c.log).find("Finished processing of 1 files"), std::string::npos) << c.log;
+  }
+}
+
+// A report depends on its document alone: the value kinds drawn at random
+// are the same whether the document comes first or after others.
+TEST(Program, ReportDoesNotDependOnEarlierInputs) {
+  // One record pattern whose fields hold 20 numbers, then 20 mail
+  // addresses: the random draws decide each field's kind, which the
+  // pattern dump shows.
+  std::string doc = "<r>";
+  for (int i = 0; i < 40; ++i) {
+    doc += "<rec>";
+    for (int field = 0; field < 30; ++field) {
+      const std::string tag = testing_support::numbered("f", field);
+      doc += "<" + tag + ">" + (i >= 20 ? "x@y.z" : std::to_string(i)) + "</" + tag + ">";
+    }
+    doc += "</rec>";
+  }
+  doc += "</r>";
+  TempDir alone;
+  alone.write("doc.xml", doc);
+  ASSERT_EQ(runQuarvel({"doc.xml"}, alone.path()).status, 0);
+  TempDir third;
+  third.write("first.xml", doc);
+  third.write("second.xml", "<r><v>1</v><v>a@b.c</v><v>2</v></r>");
+  third.write("doc.xml", doc);
+  ASSERT_EQ(runQuarvel({"first.xml", "second.xml", "doc.xml"}, third.path()).status, 0);
+  auto afterTitle = [](const std::string& html) { return html.substr(html.find("</b></p>")); };
+  EXPECT_EQ(afterTitle(readFile(third.path() + "/doc.stats.html")), afterTitle(readFile(alone.path() + "/doc.stats.html")));
 }
 
 TEST(Program, HelpAndVersion) {
   TempDir dir;
-  auto help = runQuarvel({"--help"}, dir.path());
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: quarvel"), std::string::npos);
-  auto version = runQuarvel({"--version"}, dir.path());
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("quarvel ") + QUARVEL_VERSION + "\n");
+  for (const char* help : {"--help", "-h"}) {
+    auto result = runQuarvel({help}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("Usage: quarvel [OPTION]... [INPUT]...\n", 0), 0u) << result.out;
+    EXPECT_EQ(result.err, "");
+  }
+  for (const char* version : {"--version", "-V"}) {
+    auto result = runQuarvel({version}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string("quarvel ") + QUARVEL_VERSION + "\n");
+  }
 }
 
 }  // namespace

@@ -82,8 +82,9 @@ TEST(ProgressLineTest, LineText) {
       // Unknown size, and a size that turned out too small: bytes and rate.
       {"http://h/x", 17 * kMiB, -1, 2, 0, "http://h/x  17.0 MiB  8.5 MiB/s"},
       {"grown.xml", 21 * kMiB, 20 * kMiB, 1, 0, "grown.xml  21.0 MiB  21.0 MiB/s"},
-      // Control bytes of a name never reach the terminal as such.
-      {"a\x1b[2Jb\n.xml", 1024, -1, 0, 0, "a?[2Jb?.xml  1.0 KiB"},
+      // Control bytes of a name never reach the terminal as such, nor a password.
+      {"a\x1b[2Jb\n.xml", 1024, -1, 0, 0, "a\\e[2Jb\\n.xml  1.0 KiB"},
+      {"http://u:s3cret@h/x", 1024, -1, 0, 0, "http://u:***@h/x  1.0 KiB"},
       // A line too wide for the terminal keeps the end of the name.
       {"/data/very/long/path/big.xml", 0, -1, 0, 20, "...ath/big.xml  0 B"},
       {"dossier/\xc3\xa9t\xc3\xa9.xml", 0, -1, 0, 14, "...\xc3\xa9.xml  0 B"},  // whole characters

@@ -7,6 +7,7 @@
 #include "input/file_manager.h"
 #include "input/input_name.h"
 #include "input/local_file_manager.h"
+#include "input/stdin_file_manager.h"
 #include "input/url_file_manager.h"
 
 namespace {
@@ -18,14 +19,16 @@ TEST(InputName, ManagerFitsTheName) {
   };
   const Case cases[] = {
       {"http://x", true},          {"HTTP://host/doc.xml", true}, {"Ftp://host/doc.xml", true},
-      {"http://", false},          {"ftp://a", false},            {"https://host/doc.xml", false},
-      {"doc.xml", false},          {"/tmp/http://x", false},
+      {"http://", false},          {"ftp://a", false},            {"https://host/doc.xml", true},
+      {"ftps://host/doc.xml", true}, {"doc.xml", false},          {"/tmp/http://x", false},
+      {"-", false},                {"./-", false},
   };
   for (const Case& c : cases) {
     std::unique_ptr<CXmlFileManager> manager(chooseResourceManager(c.name));
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(dynamic_cast<CXmlUrlFileManager*>(manager.get()) != nullptr, c.url) << c.name;
     EXPECT_EQ(dynamic_cast<CXmlLocalFileManager*>(manager.get()) != nullptr, !c.url) << c.name;
+    EXPECT_EQ(dynamic_cast<CXmlStdinFileManager*>(manager.get()) != nullptr, std::string(c.name) == "-") << c.name;
   }
 }
 
@@ -41,6 +44,12 @@ TEST(InputName, PasswordsAreNotShown) {
       {"http://host/a@b:c.xml", "http://host/a@b:c.xml"},
       {"http://host/?u=a:b@c", "http://host/?u=a:b@c"},
       {"user:pw@local.xml", "user:pw@local.xml"},
+      {"https://anna:s3cret@host/a.xml", "https://anna:***@host/a.xml"},
+      // Standard input, and control characters escaped as GNU tools do.
+      {"-", "standard input"},
+      {"./-", "./-"},
+      {"a\nquarvel: fake.xml: x\x1b[31m\t\x7f\x01\xe9.xml", "a\\nquarvel: fake.xml: x\\e[31m\\t\\x7f\\x01\xe9.xml"},
+      {"ftp://u:p\n@h/x\r", "ftp://u:***@h/x\\r"},
   };
   for (const Case& c : cases) EXPECT_EQ(displayInputName(c.name), c.shown) << c.name;
 }

@@ -129,10 +129,10 @@ TEST_F(UrlFileManagerTest, FailedTransferFailsAfterTheBytesThatArrived) {
       {s_ftp->url("/missing.xml"), "", ""},
       {"http://127.0.0.1:" + std::to_string(quarvel_test::refusedPort()) + "/doc.xml", "", ""},
       {s_odd->url("/cut"), s_document.substr(0, quarvel_test::kOddBodyBytes), ""},
-      // Only http and ftp, for the first request and for every redirect.
+      // Only http, https, ftp and ftps, for the first request and for every redirect.
       {"file:///etc/passwd", "", "file"},
       {s_odd->url("/to-file"), "", "file"},
-      {s_odd->url("/to-https"), "", "https"},
+      {s_odd->url("/to-dict"), "", "dict"},
       {s_odd->url("/loop"), "", "(10)"},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 // on purpose or send slowly. Each runs as a child process and is stopped on destruction.
 #pragma once
 
+#include <utility>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -179,13 +180,15 @@ Server(('127.0.0.1', port), Handler).serve_forever()
 
 // GET /cut: announces 3000 bytes, sends the first kOddBodyBytes of the file
 // and closes. GET /hold: the same, then keeps the connection open and
-// silent. GET /to-file and /to-https: redirect to schemes that are not
-// allowed. GET /loop: redirects to itself, endlessly.
-inline std::unique_ptr<ServerProcess> startOddHttpServer(const std::filesystem::path& file) {
+// silent. GET /to-file and /to-dict: redirect to schemes that are not
+// allowed; GET /to-https: to https://127.0.0.1:httpsPort/doc.xml (nothing
+// listens there unless a port is given). GET /loop: redirects to itself,
+// endlessly.
+inline std::unique_ptr<ServerProcess> startOddHttpServer(const std::filesystem::path& file, int httpsPort = 0) {
   return startScriptedHttpServer(R"PY(
 body = open(sys.argv[2], 'rb').read()[:int(sys.argv[3])]
-redirects = {'/to-file': 'file:///etc/passwd', '/to-https': 'https://127.0.0.1:' + sys.argv[4] + '/',
-             '/loop': '/loop'}
+redirects = {'/to-file': 'file:///etc/passwd', '/to-dict': 'dict://127.0.0.1:' + sys.argv[4] + '/d',
+             '/to-https': 'https://127.0.0.1:' + sys.argv[4] + '/doc.xml', '/loop': '/loop'}
 )PY",
                                  R"PY(
         if path in redirects:
@@ -198,7 +201,8 @@ redirects = {'/to-file': 'file:///etc/passwd', '/to-https': 'https://127.0.0.1:'
         if path == '/hold':
             time.sleep(300)
 )PY",
-                                 {file.string(), std::to_string(kOddBodyBytes), std::to_string(freePort())});
+                                 {file.string(), std::to_string(kOddBodyBytes),
+                                  std::to_string(httpsPort != 0 ? httpsPort : freePort())});
 }
 
 // GET anything: the file, gzip-compressed, with Content-Encoding: gzip and
@@ -242,6 +246,124 @@ piece, delay = int(sys.argv[3]), int(sys.argv[4]) / 1000.0
             time.sleep(delay)
 )PY",
                                  {file.string(), std::to_string(pieceBytes), std::to_string(delayMs)});
+}
+
+// Certificates made for the test with openssl: a CA, a server certificate
+// for 127.0.0.1 and one for another name, both signed by that CA.
+struct TestCertificates {
+  std::filesystem::path ca;            // ca.pem: what QUARVEL_CA_BUNDLE names
+  std::filesystem::path server;        // server.pem: certificate and key for 127.0.0.1
+  std::filesystem::path wrongName;     // wrong.pem: certificate and key for other.example
+};
+
+// Runs argv silenced in directory; true when it exits with 0.
+inline bool runQuietly(const std::filesystem::path& directory, std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (auto& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    int devNull = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(devNull, fd);
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Makes the certificates in directory; empty paths when openssl fails.
+inline TestCertificates makeTestCertificates(const std::filesystem::path& directory) {
+  if (!runQuietly(directory, {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                              "/CN=quarvel-test-ca", "-keyout", "ca.key", "-out", "ca.pem"}))
+    return {};
+  for (auto [file, altName] : {std::pair{"server", "IP:127.0.0.1"}, std::pair{"wrong", "DNS:other.example"}}) {
+    const std::string name = file;
+    std::ofstream(directory / (name + ".ext")) << "subjectAltName=" << altName << "\n";
+    if (!runQuietly(directory, {"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=quarvel-test",
+                                "-keyout", name + ".key", "-out", name + ".csr"}) ||
+        !runQuietly(directory, {"openssl", "x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                                "-CAcreateserial", "-days", "2", "-extfile", name + ".ext", "-out", name + ".crt"}))
+      return {};
+    std::ofstream pem(directory / (name + ".pem"));
+    pem << std::ifstream(directory / (name + ".crt")).rdbuf() << std::ifstream(directory / (name + ".key")).rdbuf();
+  }
+  return {directory / "ca.pem", directory / "server.pem", directory / "wrong.pem"};
+}
+
+// Python's http.server over TLS with the given certificate and key (one PEM).
+inline std::unique_ptr<ServerProcess> startHttpsServer(const std::filesystem::path& root,
+                                                       const std::filesystem::path& pem) {
+  static const char* script = R"PY(
+import functools, http.server, ssl, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[2])
+server = http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[3])
+server.socket = context.wrap_socket(server.socket, server_side=True)
+server.serve_forever()
+)PY";
+  return startServer("https", {kPython, "-c", script, "{port}", root.string(), pem.string()});
+}
+
+// A forwarding proxy: CONNECT tunnels (for https) and absolute-form GET
+// requests (for http). Every request line it receives is appended to log.
+inline std::unique_ptr<ServerProcess> startProxy(const std::filesystem::path& log) {
+  static const char* script = R"PY(
+import socket, socketserver, sys, threading
+log = sys.argv[2]
+def pipe(a, b):
+    try:
+        while True:
+            data = a.recv(65536)
+            if not data:
+                break
+            b.sendall(data)
+    except OSError:
+        pass
+    finally:
+        try:
+            b.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        line = self.rfile.readline()
+        headers = []
+        while True:
+            h = self.rfile.readline()
+            if h in (b'\r\n', b'\n', b''):
+                break
+            headers.append(h)
+        with open(log, 'a') as f:
+            f.write(line.decode('latin-1').strip() + '\n')
+        method, target = line.split()[:2]
+        if method == b'CONNECT':
+            host, port = target.decode().rsplit(':', 1)
+            upstream = socket.create_connection((host, int(port)))
+            self.wfile.write(b'HTTP/1.1 200 Connection established\r\n\r\n')
+            self.wfile.flush()
+        else:
+            rest = target.decode().split('://', 1)[1]
+            hostport, path = (rest.split('/', 1) + [''])[:2]
+            host, port = (hostport.rsplit(':', 1) + ['80'])[:2]
+            upstream = socket.create_connection((host, int(port)))
+            upstream.sendall(method + b' /' + path.encode() + b' HTTP/1.0\r\n' +
+                             b''.join(h for h in headers if not h.lower().startswith(b'proxy-')) + b'\r\n')
+        t = threading.Thread(target=pipe, args=(upstream, self.connection), daemon=True)
+        t.start()
+        pipe(self.connection, upstream)
+        t.join()
+        upstream.close()
+class Server(socketserver.ThreadingTCPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+Server(('127.0.0.1', int(sys.argv[1])), Handler).serve_forever()
+)PY";
+  return startServer("http", {kPython, "-c", script, "{port}", log.string()});
 }
 
 // File descriptors of this process that refer to deleted files, such as

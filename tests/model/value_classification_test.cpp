@@ -187,10 +187,10 @@ TEST(ValueKinds, Vote) {
 }
 
 TEST(ValueKinds, GeneratorIsTheReferenceSequence) {
-  resetRandomForTests();
+  resetRandom();
   const int32_t expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
   for (int32_t value : expected) EXPECT_EQ(nextRandom(), value);
-  resetRandomForTests();
+  resetRandom();
   EXPECT_EQ(nextRandom(), 41);
 }
 
@@ -207,32 +207,32 @@ TEST(ValueKinds, SampleIndexForThreeValues) {
 }
 
 TEST(ValueKinds, SamplingDrawsTwentyTimesAndNothingWithoutValues) {
-  resetRandomForTests();
+  resetRandom();
   for (int i = 0; i < 20; ++i) nextRandom();
   int32_t twentyFirst = nextRandom();
 
   CElement empty(nullptr, nullptr, "n");
-  resetRandomForTests();
+  resetRandom();
   EXPECT_EQ(empty.classifySampledValues(), kValueNone);
   EXPECT_EQ(nextRandom(), 41);
 
   CElement single(nullptr, nullptr, "n");
   addValues(single, {"12"});
-  resetRandomForTests();
+  resetRandom();
   EXPECT_EQ(single.classifySampledValues(), kValueNumber);
   EXPECT_EQ(nextRandom(), twentyFirst);
 }
 
 TEST(ValueKinds, ProcessClassifiesEveryNodeAndDrawsOnlyForNodesWithValues) {
   CAppLogic logic;
-  resetRandomForTests();
+  resetRandom();
   ASSERT_EQ(stats_test::analyse(logic,
                                 "<r id=\"5\" e=\"\"><n>12</n><f>3.14</f><d>27/07/2002</d><m>a@b.c</m>"
                                 "<u>http://x</u><c>$12</c><w>word</w><z/></r>"),
             1);
   // Eight nodes hold values (id and the seven text elements): 160 draws.
   int32_t next = nextRandom();
-  resetRandomForTests();
+  resetRandom();
   for (int i = 0; i < 160; ++i) nextRandom();
   EXPECT_EQ(next, nextRandom());
 

@@ -413,7 +413,7 @@ TEST_F(HtmlReport, DirectoryRunPutsEachReportBesideItsInput) {
   EXPECT_TRUE(exists(path("batch/first.stats.html")));
   EXPECT_TRUE(exists(path("batch/second.v2.stats.html")));
   EXPECT_FALSE(exists(path("first.stats.html")));
-  EXPECT_NE(readFile(path("batch/first.stats.html")).find("Statistical report for <b>first.xml</b>"),
+  EXPECT_NE(readFile(path("batch/first.stats.html")).find("Statistical report for <b>batch/first.xml</b>"),
             std::string::npos);
 }
 

@@ -59,7 +59,7 @@ inline Analysis analyse(const std::string& name, const std::string& xml) {
   dir.write(name, xml);
   testing_support::ScopedWorkingDirectory cwd(dir.path());
   CAppLogic analyser;
-  resetRandomForTests();
+  resetRandom();
   const int processed = analyser.process(name.c_str());
   Analysis result = reportsOf(analyser, name);
   result.processed = processed;

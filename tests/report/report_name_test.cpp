@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include <filesystem>
+
 #include "input/input_name.h"
 #include "report/report_name.h"
+#include "support/test_support.h"
 
 namespace {
 
-TEST(ReportName, LocalNamesLoseTheirLastDotPart) {
+TEST(ReportName, LocalNamesLoseTheExtensionOfTheirLastSegment) {
   struct Case {
     const char* input;
     const char* report;
@@ -19,16 +22,73 @@ TEST(ReportName, LocalNamesLoseTheirLastDotPart) {
       {"orders.old.xml", "orders.old.stats.html"},
       {"sub/dir/orders.xml", "sub/dir/orders.stats.html"},
       {"/abs/path/file.XML", "/abs/path/file.stats.html"},
-      // The last "." of the whole name counts, wherever it stands.
-      {"dir.v2/data", "dir.stats.html"},
       {"trailing.", "trailing.stats.html"},
       {"a&b.xml", "a&b.stats.html"},
+      // Only the last segment is cut, and only at a dot after its first
+      // character: the report stays in the input's directory.
+      {"proj.v2/data", "proj.v2/data.stats.html"},
+      {"./plain", "./plain.stats.html"},
+      {"../plainfile", "../plainfile.stats.html"},
+      {".hidden", ".hidden.stats.html"},
+      {"dir/.hidden.xml", "dir/.hidden.stats.html"},
+      {"data/", "data.stats.html"},
+      {"-", "stdin.stats.html"},
+      {"./-", "./-.stats.html"},
       // Not URLs: too short, or another scheme.
-      {"http://", "http://.stats.html"},
+      {"http://", "http:.stats.html"},  // the directory "http:"
       {"ftp://a", "ftp://a.stats.html"},
-      {"https://host/x.xml", "https://host/x.stats.html"},
+      {"gopher://host/x.xml", "gopher://host/x.stats.html"},
   };
   for (const Case& c : cases) EXPECT_EQ(reportFileName(c.input), c.report) << c.input;
+}
+
+TEST(ReportName, OutputDirectoryTakesTheLastSegment) {
+  struct Case {
+    const char* input;
+    const char* directory;
+    const char* report;
+  } cases[] = {
+      {"sub/dir/orders.xml", "out", "out/orders.stats.html"},
+      {"/abs/a.b.xml", "out/", "out/a.b.stats.html"},
+      {"proj.v2/data", "/r", "/r/data.stats.html"},
+      {"-", "out", "out/stdin.stats.html"},
+      {"https://host/feeds/data.xml", "out", "out/data.stats.html"},
+      {"sub/x.xml", "", "sub/x.stats.html"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reportPathFor(c.input, c.directory), c.report) << c.input;
+}
+
+// Paths are assigned in batch order on the resolved directory; a taken
+// path moves to the first free NAME-N.stats.html.
+TEST(ReportName, CollisionsAreAssignedInBatchOrder) {
+  testing_support::TempDir dir;
+  dir.write("sub/keep", "");
+  std::filesystem::create_directory_symlink(dir.path() + "/sub", dir.path() + "/alias");
+  testing_support::ScopedWorkingDirectory here(dir.path());
+  struct Case {
+    const char* input;
+    const char* report;
+    bool renamed;
+  } batch[] = {
+      {"x-2.xml", "x-2.stats.html", false},
+      {"x.XML", "x.stats.html", false},
+      {"x.xml", "x-3.stats.html", true},  // x-2 is x-2.xml's
+      {"./x.xml", "./x-4.stats.html", true},
+      {"sub/a.xml", "sub/a.stats.html", false},
+      {"alias/a.xml", "alias/a-2.stats.html", true},  // the same directory through a link
+      {"sub/../sub/a.txt", "sub/../sub/a-3.stats.html", true},
+      {"http://host/a.xml", "a.stats.html", false},
+      {"a.xml", "a-2.stats.html", true},
+      {"-", "stdin.stats.html", false},
+      {"-", "stdin-2.stats.html", true},
+      {"missing/a.xml", "missing/a.stats.html", false},
+  };
+  CReportPathAssigner assigner("");
+  for (const Case& c : batch) {
+    bool renamed = !c.renamed;
+    EXPECT_EQ(assigner.assign(c.input, renamed), c.report) << c.input;
+    EXPECT_EQ(renamed, c.renamed) << c.input;
+  }
 }
 
 TEST(ReportName, UrlReportsAreNamedAfterTheirLastPathSegmentInTheWorkingDirectory) {
@@ -50,6 +110,8 @@ TEST(ReportName, UrlReportsAreNamedAfterTheirLastPathSegmentInTheWorkingDirector
       {"ftp://user:secret@files.example.org:2121/", "files.example.org.stats.html"},
       {"http://x", "x.stats.html"},
       {"http://[::1]:8080/", "___1_.stats.html"},
+      {"https://host/secure/doc.xml", "doc.stats.html"},
+      {"ftps://host/", "host.stats.html"},
       {"http:///", "url.stats.html"},
   };
   for (const Case& c : cases) EXPECT_EQ(reportFileName(c.input), c.report) << c.input;
@@ -59,9 +121,12 @@ TEST(ReportName, UrlNamesAreRecognisedAsTheResourceManagersDo) {
   EXPECT_TRUE(isUrlInputName("http://x"));
   EXPECT_TRUE(isUrlInputName("HtTp://host/"));
   EXPECT_TRUE(isUrlInputName("ftp://ab"));
+  EXPECT_TRUE(isUrlInputName("HTTPS://h"));
+  EXPECT_TRUE(isUrlInputName("ftps://h"));
   EXPECT_FALSE(isUrlInputName("http://"));
   EXPECT_FALSE(isUrlInputName("ftp://a"));
-  EXPECT_FALSE(isUrlInputName("https://host/"));
+  EXPECT_FALSE(isUrlInputName("https://"));
+  EXPECT_FALSE(isUrlInputName("gopher://host/"));
   EXPECT_FALSE(isUrlInputName("data.xml"));
 }
 

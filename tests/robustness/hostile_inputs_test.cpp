@@ -290,7 +290,7 @@ std::vector<HostileCase> hostileCases() {
                      EXPECT_EQ(mkdir((directory + "/case.stats.html").c_str(), 0755), 0);
                      return writeText(path, kGood);
                    },
-                   Outcome::Failed, "cannot write report case.stats.html: Is a directory", 64, 20});
+                   Outcome::Failed, "cannot write report ./case.stats.html: Is a directory", 64, 20});
   return cases;
 }
 
@@ -309,7 +309,7 @@ TEST_P(HostileInputs, GetsACleanResultAndTheBatchGoesOn) {
   limits.cpuSeconds = hostile.cpuSeconds * (kSanitizerBuild ? 5 : 1);
   std::function<void(int)> during;
   if (hostile.during) during = [&](int pid) { hostile.during(pid, input); };
-  LimitedRunResult run = testing_support::runQuarvelLimited({"-d", dir.path()}, dir.path(), limits, during);
+  LimitedRunResult run = testing_support::runQuarvelLimited({"-d", "."}, dir.path(), limits, during);
   std::printf("[ measured ] %s: %.2f s CPU, %ld MiB peak resident\n", hostile.name, run.cpuSeconds,
               run.maxResidentKiB / 1024);
 
@@ -321,7 +321,7 @@ TEST_P(HostileInputs, GetsACleanResultAndTheBatchGoesOn) {
     EXPECT_EQ(run.err, "");
   } else {
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind(std::string("quarvel: case.xml: ") + hostile.reason, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind(std::string("quarvel: ./case.xml: ") + hostile.reason, 0), 0u) << run.err;
     EXPECT_EQ(run.err.find("zz-next"), std::string::npos) << run.err;
   }
   // The driver writes a report for every input it could name one after.

@@ -117,7 +117,7 @@ TEST_P(OutOfMemory, ProgramFailsTheInputAndTheBatchGoesOn) {
   auto run = testing_support::runQuarvelLimited({"-d", m_dir.path()}, m_dir.path(), limits);
   ASSERT_EQ(run.signal, 0) << run.err;
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quarvel: big.xml: out of memory\n");
+  EXPECT_EQ(run.err, "quarvel: " + m_dir.path() + "/big.xml: out of memory\n");
   // The report of the failed input is still complete, and so is the next.
   EXPECT_NE(readFile(m_dir.path() + "/big.stats.html").find("</html>"), std::string::npos);
   EXPECT_NE(readFile(m_dir.path() + "/next.stats.html").find("</html>"), std::string::npos);

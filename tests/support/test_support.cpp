@@ -53,19 +53,35 @@ std::string readFile(const std::string& path) {
 bool fileExists(const std::string& path) { return fs::exists(path); }
 
 RunResult runQuarvel(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
+  return runQuarvel(arguments, workingDirectory, RunSetup{});
+}
+
+RunResult runQuarvel(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                     const RunSetup& setup) {
   TempDir capture;
+  std::string inPath = capture.path() + "/in";
   std::string outPath = capture.path() + "/out";
   std::string errPath = capture.path() + "/err";
+  std::ofstream(inPath, std::ios::binary) << setup.standardInput;
   RunResult result;
   pid_t child = fork();
   if (child == 0) {
     if (chdir(workingDirectory.c_str()) != 0) _exit(127);
-    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
+    if (!freopen(inPath.c_str(), "r", stdin) || !freopen(outPath.c_str(), "w", stdout) ||
+        !freopen(errPath.c_str(), "w", stderr))
+      _exit(127);
+    for (const std::string& variable : setup.environment) {
+      const size_t equals = variable.find('=');
+      if (equals == std::string::npos)
+        unsetenv(variable.c_str());
+      else
+        setenv(variable.substr(0, equals).c_str(), variable.c_str() + equals + 1, 1);
+    }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(QUARVEL_BINARY));
+    argv.push_back(const_cast<char*>(setup.binary.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(QUARVEL_BINARY, argv.data());
+    execv(setup.binary.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;

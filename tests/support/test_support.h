@@ -37,6 +37,17 @@ struct RunResult {
 // Runs the quarvel binary with the arguments, in the working directory.
 RunResult runQuarvel(const std::vector<std::string>& arguments, const std::string& workingDirectory);
 
+// What else a run may be given: the bytes of its standard input (otherwise
+// /dev/null), variables set ("NAME=VALUE") or removed ("NAME") in its
+// environment, and another binary.
+struct RunSetup {
+  std::string standardInput;
+  std::vector<std::string> environment;
+  std::string binary = QUARVEL_BINARY;
+};
+RunResult runQuarvel(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                     const RunSetup& setup);
+
 // Which sanitizer the build has, if any. Both reserve far more address space
 // for their shadow memory than any sensible RLIMIT_AS allows.
 #if defined(__has_feature)
