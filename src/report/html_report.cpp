@@ -2,8 +2,6 @@
 
 #include "input/input_name.h"
 
-#include <cstring>
-
 #include "report/report_file.h"
 #include "report/report_markup.h"
 #include "report/report_name.h"
@@ -108,8 +106,6 @@ class CPageWriter {
   int m_nMissing = 0;
 };
 
-std::string reasonFor(int error) { return error != 0 ? std::strerror(error) : "write error"; }
-
 }  // namespace
 
 int writeHtmlReport(CAppLogic& analyser, const char* inputName, std::string& failure) {
@@ -124,12 +120,12 @@ int writeHtmlReport(CAppLogic& analyser, const char* inputName, const TemplateSo
   }
   CReportTarget target(reportFileName(inputName));
   if (!target.isOpen()) {
-    failure = "cannot write report " + target.path() + ": " + reasonFor(target.error());
+    failure = "cannot write report " + target.path() + ": " + writeErrorText(target.error());
     return 0;
   }
   const int missing = CPageWriter(target.file(), analyser, templates).write(inputName);
   if (!target.commit()) {
-    failure = "cannot write report " + target.path() + ": " + reasonFor(target.error());
+    failure = "cannot write report " + target.path() + ": " + writeErrorText(target.error());
     return 0;
   }
   if (missing != 0) {
