@@ -12,6 +12,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       line.version = true;
       continue;
     }
+    if (argument == "--json" || argument == "--json=only") {
+      line.json = argument == "--json" ? JsonOutput::kBeside : JsonOutput::kOnly;
+      continue;
+    }
+    if (argument.rfind("--json=", 0) == 0) {
+      line.error = "unknown value of --json: " + argument.substr(7) + " (only --json=only)";
+      continue;
+    }
     std::string rest = argument;
     if (rest == "/d" || (!rest.empty() && rest[0] == '-')) rest.erase(0, 1);
     if (rest == "d") {

@@ -17,6 +17,8 @@
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "report/html_report.h"
+#include "report/json_report.h"
+#include "report/report_name.h"
 
 namespace {
 // The analysis leaveLastAnalysisToExit() keeps: still referenced when the
@@ -24,10 +26,13 @@ namespace {
 CAppLogic* g_pLeftToExit = nullptr;
 
 const char kUsage[] =
-    "Usage: quarvel FILE | URL\n"
-    "       quarvel -d DIRECTORY\n"
+    "Usage: quarvel [--json | --json=only] FILE | URL\n"
+    "       quarvel [--json | --json=only] -d DIRECTORY\n"
     "Analyses an XML document (a local file, an http:// or ftp:// URL) or every\n"
-    "*.xml file of a directory, and writes NAME.stats.html for each input.\n";
+    "*.xml file of a directory, and writes NAME.stats.html for each input; a\n"
+    "directory run also writes quarvel-index.html in the working directory.\n"
+    "  --json       also write NAME.stats.json beside each report (and quarvel-index.json)\n"
+    "  --json=only  write the JSON files and no HTML\n";
 
 bool hasXmlExtension(const std::string& name) {
   return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".xml") == 0;
@@ -73,17 +78,23 @@ bool guarded(const char* where, std::string& failure, Step&& step) {
 }
 }  // namespace
 
-bool QuarvelApp::analyseInput(CAppLogic& analyser, const std::string& name) {
+bool QuarvelApp::analyseInput(CAppLogic& analyser, const std::string& name, const std::string& linkPrefix) {
   bool ok = true;
   std::string failure;
+  bool processed = false;
   if (!guarded("QuarvelApp::analyseInput, process", failure, [&] {
-        if (analyser.process(name.c_str())) return true;
+        processed = analyser.process(name.c_str()) != 0;
+        if (processed) return true;
         failure = analyser.getFailureReason();
         return false;
       })) {
     std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), failure.c_str());
     ok = false;
   }
+  CInputResult result;
+  result.name = displayInputName(name);
+  result.status = inputStatus(processed, g_nLastError, analyser.getStreamSize(), analyser.isFullStream() != 0,
+                              failure);
   failure.clear();
   if (!guarded("QuarvelApp::analyseInput, writeStatisticalDump", failure, [&] {
         analyser.writeStatisticalDump();
@@ -92,12 +103,30 @@ bool QuarvelApp::analyseInput(CAppLogic& analyser, const std::string& name) {
     std::fprintf(stderr, "quarvel: %s: text dump: %s\n", name.c_str(), failure.c_str());
     ok = false;
   }
-  failure.clear();
-  if (!guarded("QuarvelApp::analyseInput, writeHtmlReport", failure,
-               [&] { return writeHtmlReport(analyser, name.c_str(), failure) != 0; })) {
-    std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), failure.c_str());
-    ok = false;
+  const std::string reportPath = reportFileName(name);
+  if (m_json != JsonOutput::kOnly) {
+    failure.clear();
+    if (guarded("QuarvelApp::analyseInput, writeHtmlReport", failure,
+                [&] { return writeHtmlReport(analyser, name.c_str(), failure) != 0; })) {
+      result.reportLink = linkPrefix + reportPath;
+    } else {
+      std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), failure.c_str());
+      ok = false;
+    }
   }
+  if (m_json != JsonOutput::kNone) {
+    failure.clear();
+    const std::string jsonPath = jsonPathBeside(reportPath);
+    if (guarded("QuarvelApp::analyseInput, writeJsonReport", failure,
+                [&] { return writeJsonReport(analyser, name, result.status, jsonPath, failure) != 0; })) {
+      result.jsonLink = linkPrefix + jsonPath;
+    } else {
+      std::fprintf(stderr, "quarvel: %s: %s\n", name.c_str(), failure.c_str());
+      ok = false;
+    }
+  }
+  result.figures = collectInputFigures(analyser);
+  m_results.push_back(std::move(result));
   if (!ok) m_bAnyFailed = true;
   return ok;
 }
@@ -112,7 +141,7 @@ void QuarvelApp::runDirectory(CAppLogic& analyser, std::string directory) {
   if (entered) {
     for (const std::string& name : listXmlEntries()) {
       if (interruptRequested()) break;
-      analyseInput(analyser, name);
+      analyseInput(analyser, name, directory);
       ++files;
     }
   } else {
@@ -132,6 +161,10 @@ void QuarvelApp::runDirectory(CAppLogic& analyser, std::string directory) {
 
 int QuarvelApp::run(const std::vector<std::string>& arguments) {
   CommandLine line = parseCommandLine(arguments);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "quarvel: %s\n%s", line.error.c_str(), kUsage);
+    return 2;
+  }
   if (line.help) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -141,6 +174,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
     return 0;
   }
 
+  m_json = line.json;
   // Declared before the analyser, so that it outlives every process() call.
   std::unique_ptr<CProgressLine> progress = CProgressLine::forStandardError();
   auto analyser = std::make_unique<CAppLogic>();
@@ -150,6 +184,14 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   else if (!line.directoryArgument.empty())
     runDirectory(*analyser, line.directoryArgument);
   analyser->setProgressListener(nullptr);
+  // A batch of inputs gets its index in the working directory.
+  if (!line.directoryArgument.empty() && line.fileArgument.empty() && !m_results.empty()) {
+    std::string failure;
+    if (!writeBatchIndex(m_results, "", m_json != JsonOutput::kOnly, m_json != JsonOutput::kNone, failure)) {
+      std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
+      m_bAnyFailed = true;
+    }
+  }
   if (m_bLeaveLastAnalysis) {
     delete g_pLeftToExit;
     g_pLeftToExit = analyser.release();

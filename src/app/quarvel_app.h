@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "report/batch_index.h"
+
 class CAppLogic;
 
 class QuarvelApp {
@@ -19,10 +22,15 @@ class QuarvelApp {
   void leaveLastAnalysisToExit() { m_bLeaveLastAnalysis = true; }
 
  private:
-  // process, text dump and report of one input; false when any failed.
-  bool analyseInput(CAppLogic& analyser, const std::string& name);
+  // process, text dump, report and JSON figures of one input; false when any
+  // failed. The input's row of the batch index is added to m_results, its
+  // links prefixed with `linkPrefix` (the input's directory seen from the
+  // index).
+  bool analyseInput(CAppLogic& analyser, const std::string& name, const std::string& linkPrefix = "");
   void runDirectory(CAppLogic& analyser, std::string directory);
 
   bool m_bAnyFailed = false;
+  JsonOutput m_json = JsonOutput::kNone;
+  std::vector<CInputResult> m_results;
   bool m_bLeaveLastAnalysis = false;
 };

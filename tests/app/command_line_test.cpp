@@ -45,6 +45,11 @@ TEST(CommandLine, Grammar) {
   }
   EXPECT_TRUE(parseCommandLine({"--help"}).help);
   EXPECT_TRUE(parseCommandLine({"--version"}).version);
+  EXPECT_EQ(parseCommandLine({"a.xml"}).json, JsonOutput::kNone);
+  EXPECT_EQ(parseCommandLine({"--json", "a.xml"}).json, JsonOutput::kBeside);
+  EXPECT_EQ(parseCommandLine({"a.xml", "--json=only"}).json, JsonOutput::kOnly);
+  EXPECT_EQ(parseCommandLine({"--json=only"}).fileArgument, "");
+  EXPECT_NE(parseCommandLine({"--json=html"}).error, "");
 }
 
 std::vector<std::string> entries(const std::string& dir) {
@@ -98,7 +103,44 @@ TEST(Program, DirectoryRunAnalysesEveryXmlFile) {
               (std::vector<std::string>{"bad.stats.html", "bad.xml", "notes.txt", "one.stats.html", "one.xml",
                                         "two.XML", "two.stats.html"}))
         << form;
+    EXPECT_TRUE(fileExists(dir.path() + "/quarvel-index.html")) << form;
   }
+}
+
+// The files of a directory run: reports and JSON beside the inputs, the
+// index in the working directory.
+TEST(Program, JsonOutputsAndTheIndexOfADirectoryRun) {
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> top;
+    std::vector<std::string> data;
+  } cases[] = {
+      {{}, {"data", "quarvel-index.html"}, {"bad.stats.html", "bad.xml", "one.stats.html", "one.xml"}},
+      {{"--json"},
+       {"data", "quarvel-index.html", "quarvel-index.json"},
+       {"bad.stats.html", "bad.stats.json", "bad.xml", "one.stats.html", "one.stats.json", "one.xml"}},
+      {{"--json=only"}, {"data", "quarvel-index.json"}, {"bad.stats.json", "bad.xml", "one.stats.json", "one.xml"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("data/one.xml", "<a/>");
+    dir.write("data/bad.xml", "<a></b>");
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-d", "data"});
+    auto result = runQuarvel(arguments, dir.path());
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(entries(dir.path()), c.top) << arguments.front();
+    EXPECT_EQ(entries(dir.path() + "/data"), c.data) << arguments.front();
+  }
+
+  // A single input gets no index; an unknown --json value runs nothing.
+  TempDir dir;
+  dir.write("one.xml", "<a/>");
+  EXPECT_EQ(runQuarvel({"--json", "one.xml"}, dir.path()).status, 0);
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"one.stats.html", "one.stats.json", "one.xml"}));
+  auto wrong = runQuarvel({"--json=yes", "one.xml"}, dir.path());
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("--json"), std::string::npos);
 }
 
 TEST(Program, MissingDirectoryFails) {

@@ -10,7 +10,7 @@
 namespace {
 
 const int kTemplateIds[] = {131, 132, 133, 134, 135, 136, 137, 138, 140,
-                            142, 143, 144, 145, 146, 147, 148, 149, 150};
+                            142, 143, 144, 145, 146, 147, 148, 149, 150, 160, 161};
 
 std::string templateText(int id) {
   const TemplateLookup lookup = findEmbeddedTemplate(id);
