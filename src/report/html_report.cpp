@@ -17,6 +17,7 @@ constexpr std::string_view kDumpClose = "</pre></td></tr></table>";
 
 // String ids of the frame's own texts.
 constexpr int kTitleLine = 102;
+constexpr int kPageTitle = 226;
 constexpr int kDepthChartTitle = 152;
 constexpr int kDepthChartLink = 153;
 constexpr int kDepthChartCaption = 154;
@@ -33,8 +34,13 @@ class CPageWriter {
 
   // Returns 0 when the page is complete, else the id of the missing template.
   int write(const char* inputName) {
-    if (!gate(131) || !gate(133)) return m_nMissing;
-    m_file.writeString(formatText(reportString(kTitleLine), escapeHtml(displayInputName(inputName))));
+    // The page title names the input, so that a browser's tabs tell the
+    // reports apart; it follows the character set declaration of 131.
+    const std::string shownName = escapeHtml(displayInputName(inputName));
+    if (!gate(131)) return m_nMissing;
+    m_file.writeString(formatText(reportString(kPageTitle), shownName));
+    if (!gate(151) || !gate(133)) return m_nMissing;
+    m_file.writeString(formatText(reportString(kTitleLine), shownName));
 
     if (!gate(134)) return m_nMissing;
     table(writeGeneralTable);
