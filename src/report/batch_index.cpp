@@ -46,9 +46,9 @@ CTotals totalsOf(const std::vector<CInputResult>& results) {
     sum.attributes += f.attributes;
     sum.depthMax = std::max(sum.depthMax, f.depthMax);
     sum.patterns += f.patterns;
-    sum.namingSaved += f.namingGain ? f.namingSaved : 0;
-    sum.indentationSaved += f.indentationGain ? f.indentationSaved : 0;
-    sum.cumulatedSaved += f.cumulatedGain ? f.cumulatedSaved : 0;
+    sum.namingSaved += f.namingSaved;
+    sum.indentationSaved += f.indentationSaved;
+    sum.cumulatedSaved += f.cumulatedSaved;
   }
   if (sum.streamSize > 0) {
     sum.namingGain = percentOf(sum.namingSaved, sum.streamSize);
@@ -134,15 +134,16 @@ CInputFigures collectInputFigures(const CAppLogic& analyser) {
   f.attributes = analyser.getNbTotalAttributes();
   f.depthMax = analyser.getDepthMax();
   f.patterns = analyser.getDistinctPatterns();
+  if (size <= 0) return f;
   const CGainFigures gains = computeGainFigures(analyser);
-  f.namingSaved = gains.namingSaved;
-  f.indentationSaved = gains.indentation;
-  f.cumulatedSaved = gains.cumulated;
-  if (size > 0) {
-    if (gains.reducedSize >= 1) f.namingGain = percentOf(gains.namingSaved, size);
-    f.indentationGain = percentOf(gains.indentation, size);
-    f.cumulatedGain = percentOf(gains.cumulated, size);
+  if (gains.reducedSize >= 1) {
+    f.namingSaved = gains.namingSaved;
+    f.namingGain = percentOf(gains.namingSaved, size);
   }
+  f.indentationSaved = gains.indentation;
+  f.indentationGain = percentOf(gains.indentation, size);
+  f.cumulatedSaved = gains.cumulated;
+  f.cumulatedGain = percentOf(gains.cumulated, size);
   return f;
 }
 

@@ -17,7 +17,7 @@ inline constexpr std::string_view kIndexJsonName = "quarvel-index.json";
 
 // The figures of one input that the index shows. A gain is in percent of
 // the input's stream size, absent when the input has none to show; the
-// bytes it saves are kept for the batch totals.
+// bytes it saves (0 with an absent gain) are kept for the batch totals.
 struct CInputFigures {
   int64_t streamSize = 0;
   int64_t elements = 0;

@@ -35,11 +35,32 @@ TEST(BatchIndex, StatusOfAnInput) {
         << c.processed << " " << c.lastError << " " << c.size;
 }
 
+TEST(BatchIndex, FiguresOfAnInput) {
+  CAppLogic analyser;
+  testing_support::analyseDocument(analyser, "<r>\n  <i a=\"1\"><v>1</v></i>\n  <i a=\"2\"><v>2</v></i>\n</r>\n");
+  const CInputFigures f = collectInputFigures(analyser);
+  EXPECT_EQ(f.streamSize, analyser.getStreamSize());
+  EXPECT_EQ(f.elements, 5);
+  EXPECT_EQ(f.attributes, 2);
+  EXPECT_EQ(f.depthMax, 3);
+  EXPECT_EQ(f.patterns, analyser.getDistinctPatterns());
+  EXPECT_EQ(f.indentationSaved, analyser.getIndentation());
+  ASSERT_TRUE(f.namingGain && f.indentationGain && f.cumulatedGain);
+  EXPECT_DOUBLE_EQ(*f.indentationGain, analyser.getIndentation() * 100.0 / analyser.getStreamSize());
+  EXPECT_GE(f.cumulatedSaved, f.namingSaved + f.indentationSaved);
+
+  // Nothing accepted: no gain, nothing saved.
+  testing_support::analyseDocument(analyser, "<a><b></a>");
+  const CInputFigures none = collectInputFigures(analyser);
+  EXPECT_FALSE(none.namingGain || none.indentationGain || none.cumulatedGain);
+  EXPECT_EQ(none.namingSaved + none.indentationSaved + none.cumulatedSaved, 0);
+}
+
 std::vector<CInputResult> sampleBatch() {
   CInputResult first{"b & c.xml", "in/b & c.stats.html", "", "analysed", {}};
   first.figures = {1000, 10, 4, 3, 1, 20.0, 10.0, 40.0, 200, 100, 400};
   CInputResult second{"a.xml", "", "", "failed: no element found at line 1", {}};
-  second.figures = {500, 2, 0, 5, 0, std::nullopt, 2.0, 30.0, 1, 10, 150};
+  second.figures = {500, 2, 0, 5, 0, std::nullopt, 2.0, 30.0, 0, 10, 150};
   return {first, second};
 }
 
@@ -53,7 +74,6 @@ TEST(BatchIndex, TotalsAddCountsAndTakeGainsOverAllBytes) {
   EXPECT_EQ(totals["streamSize"], 1500);
   EXPECT_EQ(totals["elements"], 12);
   EXPECT_EQ(totals["depthMax"], 5);
-  // A gain the input has none of saves nothing in the totals.
   EXPECT_DOUBLE_EQ(totals["namingGain"].get<double>(), 200 * 100.0 / 1500);
   EXPECT_DOUBLE_EQ(totals["indentationGain"].get<double>(), 110 * 100.0 / 1500);
   EXPECT_DOUBLE_EQ(totals["cumulatedGain"].get<double>(), 550 * 100.0 / 1500);
