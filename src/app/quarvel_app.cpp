@@ -125,7 +125,14 @@ bool QuarvelApp::analyseInput(CAppLogic& analyser, const std::string& name, cons
       ok = false;
     }
   }
-  result.figures = collectInputFigures(analyser);
+  failure.clear();
+  if (!guarded("QuarvelApp::analyseInput, collectInputFigures", failure, [&] {
+        result.figures = collectInputFigures(analyser);
+        return true;
+      })) {
+    std::fprintf(stderr, "quarvel: %s: index figures: %s\n", name.c_str(), failure.c_str());
+    ok = false;
+  }
   m_results.push_back(std::move(result));
   if (!ok) m_bAnyFailed = true;
   return ok;

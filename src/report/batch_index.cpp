@@ -8,20 +8,20 @@
 #include "report/gain_figures.h"
 #include "report/report_file.h"
 #include "report/report_markup.h"
+#include "report/report_section_rows.h"
 #include "report/report_target.h"
 #include "report/template_store.h"
 #include "report/text_format.h"
 #include "report/utf8_text.h"
 
 using Json = nlohmann::ordered_json;
+using report_rows::percentOf;
 
 namespace {
 
 // The index page's head (with the header row) and its end (with the script).
 constexpr int kIndexHead = 160;
 constexpr int kIndexEnd = 161;
-
-double percentOf(int64_t x, int64_t y) { return static_cast<double>(x) * 100.0 / static_cast<double>(y); }
 
 bool isFailed(const CInputResult& result) { return result.status.rfind("failed", 0) == 0; }
 

@@ -217,7 +217,8 @@ def check_index(index, folder):
                             ("streamSize", data["stream"]["size"]), ("elements", data["stream"]["elements"]),
                             ("attributes", data["stream"]["attributes"]), ("depthMax", data["depth"]["max"]),
                             ("patterns", data["pattern"]["distinct"]), ("namingGain", data["naming"]["gain"]),
-                            ("cumulatedSavedBytes", data["gain"]["bytes"]), ("cumulatedGain", data["gain"]["percent"])):
+                            ("cumulatedGain", data["gain"]["percent"]),
+                            ("cumulatedSavedBytes", 0 if data["gain"]["percent"] is None else data["gain"]["bytes"])):
             expect("index row %s %s" % (row["input"], key), row[key], wanted)
     totals = index["totals"]
     for key in ("streamSize", "elements", "attributes", "patterns"):
