@@ -18,7 +18,7 @@ build: deps
 
 run: build
 	./$(BUILD_DIR)/quarvel -d examples
-	@echo "Reports written next to the examples: examples/*.stats.html"
+	@echo "Reports written next to the examples: examples/*.stats.html; their index: quarvel-index.html"
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$$(nproc)

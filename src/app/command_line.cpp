@@ -22,12 +22,15 @@ const char kUsageText[] =
     "  -o, --output-dir=DIR   write every report into DIR instead of beside its input\n"
     "  -j, --jobs=N           inputs analysed at once (only 1 for now)\n"
     "  -v, --verbose          one line per input on standard error\n"
+    "      --json[=only]      also write NAME.stats.json beside each report (and\n"
+    "                           quarvel-index.json); =only: the JSON and no HTML\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
     "Inputs are analysed in command-line order, the files of each -d and the lines\n"
     "of each --files-from at the place of that option. Two inputs never write the\n"
-    "same report: a later one gets NAME-2.stats.html, with a warning.\n"
+    "same report: a later one gets NAME-2.stats.html, with a warning. A run with\n"
+    "more than one input also writes quarvel-index.html (into -o, else here).\n"
     "Proxies come from http_proxy, https_proxy, ftp_proxy, all_proxy and no_proxy;\n"
     "QUARVEL_CA_BUNDLE names a file of CA certificates to trust instead of the\n"
     "system's.\n"
@@ -37,7 +40,7 @@ const char kUsageText[] =
 
 namespace {
 
-enum LongOnly { kFilesFrom = 1000 };
+enum LongOnly { kFilesFrom = 1000, kJson };
 
 const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -46,6 +49,7 @@ const option kOptions[] = {
     {"output-dir", required_argument, nullptr, 'o'},
     {"jobs", required_argument, nullptr, 'j'},
     {"verbose", no_argument, nullptr, 'v'},
+    {"json", optional_argument, nullptr, kJson},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -141,6 +145,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case 'v':
         line.verbose = true;
+        break;
+      case kJson:
+        if (optarg == nullptr)
+          line.json = JsonOutput::kBeside;
+        else if (std::strcmp(optarg, "only") == 0)
+          line.json = JsonOutput::kOnly;
+        else
+          return fail("invalid argument " + quoted(optarg) + " for '--json' (only --json=only)");
         break;
       case 'h':
         line.help = true;

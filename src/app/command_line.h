@@ -19,11 +19,15 @@ struct InputSource {
   std::string value;  // the input, the directory, or the list file ("-": standard input)
 };
 
+// --json: the JSON figures beside each report; --json=only: instead of any HTML.
+enum class JsonOutput { kNone, kBeside, kOnly };
+
 struct CommandLine {
   std::vector<InputSource> sources;
   bool recursive = false;       // -r: -d directories with their subdirectories
   std::string outputDirectory;  // -o: empty when reports go beside their inputs
   bool verbose = false;
+  JsonOutput json = JsonOutput::kNone;
   bool help = false;
   bool version = false;
   // Set when the line is not usable: the message for "quarvel: MESSAGE",

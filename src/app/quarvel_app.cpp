@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "input/interrupt.h"
 #include "model/value_classification.h"
 #include "report/html_report.h"
+#include "report/json_report.h"
 #include "report/report_name.h"
 
 namespace {
@@ -57,6 +59,16 @@ bool wouldOverwriteInput(const std::string& input, const std::string& report) {
   if (isUrlInputName(input) || ::stat(report.c_str(), &reportInfo) != 0) return false;
   const int got = input == kStandardInputName ? ::fstat(STDIN_FILENO, &inputInfo) : ::stat(input.c_str(), &inputInfo);
   return got == 0 && inputInfo.st_dev == reportInfo.st_dev && inputInfo.st_ino == reportInfo.st_ino;
+}
+
+// path as a link from a page in directory ("" for the working directory).
+std::string linkFrom(const std::string& directory, const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path from = fs::absolute(directory.empty() ? "." : directory, error).lexically_normal();
+  const fs::path to = fs::absolute(path, error).lexically_normal();
+  const fs::path relative = to.lexically_relative(from);
+  return relative.empty() ? to.string() : relative.string();
 }
 
 bool isDirectory(const std::string& path) {
@@ -129,17 +141,23 @@ void QuarvelApp::assignReportPaths(const std::string& outputDirectory) {
 void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
   // A report depends on its document alone, not on the inputs before it.
   resetRandom();
+  CInputResult row;
+  row.name = input.shownName;
   if (wouldOverwriteInput(input.name, input.reportPath)) {
     tell(input, "report would overwrite the input");
     input.status = BatchInput::kFailed;
     m_bAnyFailed = true;
+    row.status = inputStatus(false, 0, 0, false, "report would overwrite the input");
+    m_results.push_back(std::move(row));
     return;
   }
 
   bool ok = true;
+  bool processed = false;
   std::string failure;
   if (!guarded("QuarvelApp::analyseInput, process", failure, [&] {
-        if (analyser.process(input.name.c_str())) return true;
+        processed = analyser.process(input.name.c_str()) != 0;
+        if (processed) return true;
         failure = analyser.getFailureReason();
         return false;
       })) {
@@ -147,6 +165,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     tell(input, failure);
     ok = false;
   }
+  row.status = inputStatus(processed, g_nLastError, analyser.getStreamSize(), analyser.isFullStream() != 0, failure);
   failure.clear();
   if (!guarded("QuarvelApp::analyseInput, writeStatisticalDump", failure, [&] {
         analyser.writeStatisticalDump();
@@ -155,20 +174,55 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     tell(input, "text dump: " + failure);
     ok = false;
   }
+  if (m_json != JsonOutput::kOnly) {
+    failure.clear();
+    if (guarded("QuarvelApp::analyseInput, writeHtmlReport", failure, [&] {
+          return writeHtmlReportTo(analyser, input.name.c_str(), input.reportPath, findEmbeddedTemplate, failure) != 0;
+        })) {
+      input.reportWritten = true;
+    } else {
+      // A report cut short by a missing template still stands.
+      input.reportWritten = failure.rfind("report ", 0) == 0;
+      tell(input, failure);
+      ok = false;
+    }
+    if (input.reportWritten) row.reportLink = linkFrom(m_szIndexDirectory, input.reportPath);
+  }
+  if (m_json != JsonOutput::kNone) {
+    failure.clear();
+    const std::string jsonPath = jsonPathBeside(input.reportPath);
+    if (guarded("QuarvelApp::analyseInput, writeJsonReport", failure, [&] {
+          return writeJsonReport(analyser, input.name, row.status, jsonPath, failure) != 0;
+        })) {
+      row.jsonLink = linkFrom(m_szIndexDirectory, jsonPath);
+    } else {
+      tell(input, failure);
+      ok = false;
+    }
+  }
   failure.clear();
-  if (guarded("QuarvelApp::analyseInput, writeHtmlReport", failure, [&] {
-        return writeHtmlReportTo(analyser, input.name.c_str(), input.reportPath, findEmbeddedTemplate, failure) != 0;
+  if (!guarded("QuarvelApp::analyseInput, collectInputFigures", failure, [&] {
+        row.figures = collectInputFigures(analyser);
+        return true;
       })) {
-    input.reportWritten = true;
-  } else {
-    // A report cut short by a missing template still stands.
-    input.reportWritten = failure.rfind("report ", 0) == 0;
-    tell(input, failure);
+    tell(input, "index figures: " + failure);
     ok = false;
   }
-  if (ok && m_bVerbose) tell(input, "wrote " + escapeControlCharacters(input.reportPath));
+  m_results.push_back(std::move(row));
+  if (ok && m_bVerbose)
+    tell(input, "wrote " + escapeControlCharacters(m_json == JsonOutput::kOnly ? jsonPathBeside(input.reportPath)
+                                                                                : input.reportPath));
   input.status = ok ? BatchInput::kAnalysed : BatchInput::kFailed;
   if (!ok) m_bAnyFailed = true;
+}
+
+void QuarvelApp::writeIndex() {
+  std::string failure;
+  if (!writeBatchIndex(m_results, m_szIndexDirectory, m_json != JsonOutput::kOnly, m_json != JsonOutput::kNone,
+                       failure)) {
+    std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
+    m_bAnyFailed = true;
+  }
 }
 
 int QuarvelApp::run(const std::vector<std::string>& arguments) {
@@ -183,9 +237,12 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   }
   if (!line.usageError.empty()) return usageError(line.usageError);
   m_bVerbose = line.verbose;
+  m_json = line.json;
+  m_szIndexDirectory = line.outputDirectory;
   setLogDirectory(line.outputDirectory);
 
   m_inputs.clear();
+  m_results.clear();
   if (!gatherInputs(line)) return kUsageStatus;
   assignReportPaths(line.outputDirectory);
 
@@ -210,6 +267,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
                 static_cast<long>(std::time(nullptr) - start));
   if (listedDirectories) logText(2, summary);
   analyser->setProgressListener(nullptr);
+  if (m_inputs.size() > 1 && !m_results.empty()) writeIndex();
   if (m_bLeaveLastAnalysis) {
     delete g_pLeftToExit;
     g_pLeftToExit = analyser.release();

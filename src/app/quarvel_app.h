@@ -1,13 +1,17 @@
 // The batch driver: reads the command line, gathers the inputs in
 // command-line order, gives each its report path, then runs one analyser
-// over them, writing for each input the text dump and the HTML report.
+// over them, writing for each input the text dump, the HTML report and (on
+// request) its JSON figures; a run of more than one input ends with the
+// batch index.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "report/batch_index.h"
+
 class CAppLogic;
-struct CommandLine;
 
 // What the batch knows of one input; the run fills it in as it goes.
 struct BatchInput {
@@ -43,12 +47,18 @@ class QuarvelApp {
   // error (already reported).
   bool gatherInputs(const CommandLine& line);
   void assignReportPaths(const std::string& outputDirectory);
-  // Process, text dump and report of one input; records the outcome.
+  // Process, text dump, report and JSON figures of one input; records the
+  // outcome and the input's row of the index.
   void analyseInput(CAppLogic& analyser, BatchInput& input);
+  // Writes the index of the inputs run so far into m_szIndexDirectory.
+  void writeIndex();
   // "quarvel: NAME: TEXT" on standard error.
   void tell(const BatchInput& input, const std::string& text) const;
 
   std::vector<BatchInput> m_inputs;
+  std::vector<CInputResult> m_results;  // the index rows of the inputs run, in batch order
+  std::string m_szIndexDirectory;       // where the index goes: -o, else "" (the working directory)
+  JsonOutput m_json = JsonOutput::kNone;
   bool m_bAnyFailed = false;
   bool m_bVerbose = false;
   bool m_bLeaveLastAnalysis = false;

@@ -2,8 +2,6 @@
 
 #include "input/input_name.h"
 
-#include <cstring>
-
 #include "report/report_file.h"
 #include "report/report_markup.h"
 #include "report/report_name.h"
@@ -19,6 +17,7 @@ constexpr std::string_view kDumpClose = "</pre></td></tr></table>";
 
 // String ids of the frame's own texts.
 constexpr int kTitleLine = 102;
+constexpr int kPageTitle = 226;
 constexpr int kDepthChartTitle = 152;
 constexpr int kDepthChartLink = 153;
 constexpr int kDepthChartCaption = 154;
@@ -35,8 +34,13 @@ class CPageWriter {
 
   // Returns 0 when the page is complete, else the id of the missing template.
   int write(const char* inputName) {
-    if (!gate(131) || !gate(133)) return m_nMissing;
-    m_file.writeString(formatText(reportString(kTitleLine), escapeHtml(displayInputName(inputName))));
+    // The page title names the input, so that a browser's tabs tell the
+    // reports apart; it follows the character set declaration of 131.
+    const std::string shownName = escapeHtml(displayInputName(inputName));
+    if (!gate(131)) return m_nMissing;
+    m_file.writeString(formatText(reportString(kPageTitle), shownName));
+    if (!gate(151) || !gate(133)) return m_nMissing;
+    m_file.writeString(formatText(reportString(kTitleLine), shownName));
 
     if (!gate(134)) return m_nMissing;
     table(writeGeneralTable);
@@ -108,8 +112,6 @@ class CPageWriter {
   int m_nMissing = 0;
 };
 
-std::string reasonFor(int error) { return error != 0 ? std::strerror(error) : "write error"; }
-
 }  // namespace
 
 int writeHtmlReport(CAppLogic& analyser, const char* inputName, std::string& failure) {
@@ -130,12 +132,12 @@ int writeHtmlReportTo(CAppLogic& analyser, const char* inputName, const std::str
   CReportTarget target(reportPath);
   const std::string shownPath = escapeControlCharacters(target.path());
   if (!target.isOpen()) {
-    failure = "cannot write report " + shownPath + ": " + reasonFor(target.error());
+    failure = "cannot write report " + shownPath + ": " + writeErrorText(target.error());
     return 0;
   }
   const int missing = CPageWriter(target.file(), analyser, templates).write(inputName);
   if (!target.commit()) {
-    failure = "cannot write report " + shownPath + ": " + reasonFor(target.error());
+    failure = "cannot write report " + shownPath + ": " + writeErrorText(target.error());
     return 0;
   }
   if (missing != 0) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analyser/app_logic.h"
+#include "report/gain_figures.h"
 #include "report/report_listings.h"
 #include "report/report_section_rows.h"
 #include "report/report_sections.h"
@@ -73,15 +74,12 @@ void writeNamingTable(CReportFile& file, CAppLogic& analyser, ChartSeries& chart
   }
 
   writeStatRow(file, kFirstClass, "_NamingTotalSize", 164, reportString(165), formatText(bytes, total));
-  int32_t index = 0;
-  int32_t reduced = 0;
-  analyser.computeReducedSize(analyser.getRoot(), index, reduced);
+  const CGainFigures gains = computeGainFigures(analyser);
   const int32_t streamSize = analyser.getStreamSize();
-  if (reduced >= 1 && streamSize >= 1)
+  if (gains.reducedSize >= 1 && streamSize >= 1)
     writeStatRow(file, kSecondClass, "_NamingGain", 166, reportString(167),
-                 formatText(reportString(kPercentFormat),
-                            percentOf(static_cast<int64_t>(divisor) - reduced, streamSize)),
-                 formatText(reportString(168), reduced));
+                 formatText(reportString(kPercentFormat), percentOf(gains.namingSaved, streamSize)),
+                 formatText(reportString(168), gains.reducedSize));
   else
     writeStatRow(file, kSecondClass, "_NamingGain", 166, reportString(167), reportString(kNotAvailable));
 }

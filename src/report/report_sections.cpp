@@ -68,13 +68,14 @@ void writeGeneralTable(CReportFile& file, CAppLogic& analyser) {
                formatText(count, analyser.getNbTotalNamespaces()));
 }
 
-void dumpPatternHtml(CReportFile& file, CElement* node, int32_t depth) {
+void forEachPatternLine(CElement* node, int32_t depth, std::string_view open, std::string_view close,
+                        const std::function<void(const std::string&)>& take) {
   if (node == nullptr) return;
   forEachElement(node, [&](CElement* element, int32_t level) {
     if (!element->isMarked()) return;
     const int64_t indent = static_cast<int64_t>(depth) + level;
     std::string line(static_cast<size_t>(std::clamp<int64_t>(indent, 0, kMaxDumpIndent)), ' ');
-    line += "&lt;";
+    line += open;
     appendName(line, element);
     appendKind(line, element);
     for (const CAttribute* attribute : element->getAttributes()) {
@@ -83,9 +84,13 @@ void dumpPatternHtml(CReportFile& file, CElement* node, int32_t depth) {
       appendName(line, attribute);
       appendKind(line, attribute);
     }
-    line += "&gt;\n";
-    file.writeText(line.c_str());
+    line += close;
+    take(line);
   });
+}
+
+void dumpPatternHtml(CReportFile& file, CElement* node, int32_t depth) {
+  forEachPatternLine(node, depth, "&lt;", "&gt;\n", [&](const std::string& line) { file.writeString(line); });
 }
 
 void writePatternDump(CReportFile& file, CAppLogic& analyser) {

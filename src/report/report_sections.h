@@ -11,6 +11,9 @@
 #include "report/report_markup.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 class CAppLogic;
 class CElement;
@@ -23,6 +26,14 @@ void writeGeneralTable(CReportFile& file, CAppLogic& analyser);
 // Lines of the structure dump of the single pattern (none unless there is
 // exactly one), written inside the dump's <pre> block.
 void writePatternDump(CReportFile& file, CAppLogic& analyser);
+
+// Hands `take` one line per marked element of the subtree of node, node at
+// `depth`, each child one level deeper: the depth in blanks (at most 259),
+// then `open`, the name, "(=kind)" when it has a value kind, then a blank and
+// the name (and kind) of each attribute, then `close`. Unmarked elements give
+// no line; their children are still visited.
+void forEachPatternLine(CElement* node, int32_t depth, std::string_view open, std::string_view close,
+                        const std::function<void(const std::string&)>& take);
 
 // Writes one line per marked element of the subtree of node, node at
 // `depth`, each child one level deeper: the depth in blanks (at most 259),

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -77,4 +78,16 @@ void CReportTarget::discard() {
     std::remove(m_szTempPath.c_str());
     m_szTempPath.clear();
   }
+}
+
+std::string writeErrorText(int error) { return error != 0 ? std::strerror(error) : "write error"; }
+
+int writeWholeFile(const std::string& path, std::string_view text, std::string& failure) {
+  CReportTarget target(path);
+  if (target.isOpen()) {
+    target.file().writeString(text);
+    if (target.commit()) return 1;
+  }
+  failure = "cannot write " + path + ": " + writeErrorText(target.error());
+  return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "report/report_file.h"
 
@@ -38,3 +39,10 @@ class CReportTarget {
   std::unique_ptr<CReportFile> m_pFile;
   int m_nError = 0;
 };
+
+// The reason for an error() of a target: errno's text, or "write error".
+std::string writeErrorText(int error);
+
+// Writes `text` as the whole new content of `path` through a CReportTarget.
+// 1 on success; 0 with "cannot write PATH: REASON" in `failure`.
+int writeWholeFile(const std::string& path, std::string_view text, std::string& failure);

@@ -6,6 +6,7 @@
 #include "analyser/app_logic.h"
 #include "app/log.h"
 #include "input/input_name.h"
+#include "report/gain_figures.h"
 #include "report/report_listings.h"
 #include "report/text_format.h"
 
@@ -94,8 +95,8 @@ int CAppLogic::writeStatisticalDump() {
   emit("Max nodename size \t: %ld bytes\n", longest);
   emit("Mean nodename size \t: %.2f bytes\n", getNamingMean());
   emit("StdDev nodename size \t: %.2f\n", getNamingStdDev());
-  int32_t total = getNamingTotalSize();
-  if (total == 0) total = 1;
+  const CGainFigures gains = computeGainFigures(*this);
+  const int32_t total = gains.totalSize;
   const std::vector<std::vector<const char*>> names = namesByLength(m_pRoot, longest);
   for (int32_t length = 1; length <= longest; ++length) {
     const int32_t nameBytes = getNamingBytes(length);
@@ -105,14 +106,10 @@ int CAppLogic::writeStatisticalDump() {
     if (!listed.empty()) emitText("   (" + joinTexts(listed, ",") + ")\n");
   }
   emit("\nTotal size of structure : %ld bytes (%.2f%% of stream size)\n", total, percentOf(total, size));
-  int32_t index = 0;
-  int32_t reduced = 0;
-  computeReducedSize(m_pRoot, index, reduced);
-  const int64_t namingGain = static_cast<int64_t>(total) - reduced;
-  if (reduced > 0)
+  if (gains.reducedSize > 0)
     emit("\n--> Potential gain on overall stream size : %.2f%%\n     obtained with struct size made of reduced "
          "nodename sizes : %ld bytes\n",
-         percentOf(namingGain, size), reduced);
+         percentOf(gains.namingSaved, size), gains.reducedSize);
   emit("\n\n");
 
   // Attributes.
@@ -127,7 +124,6 @@ int CAppLogic::writeStatisticalDump() {
   // Patterns.
   emit("-- Pattern dump --\n\n");
   emit("Nb patterns : %ld\n", getDistinctPatterns());
-  int32_t patternGain = 0;
   if (getDistinctPatterns() == 1) {
     emit("Pattern : (%ld occurences)\n", getPatternOccurences());
     dumpPattern(m_pRoot, 0);
@@ -137,10 +133,9 @@ int CAppLogic::writeStatisticalDump() {
     const int64_t saved = static_cast<int64_t>(patternSize) - flattened;
     emit("Pattern size : %ld bytes\n", patternSize);
     emit("Flatten Pattern size : %ld bytes (%.2f%%)\n", flattened, percentOf(saved, patternSize));
-    patternGain = figure(getPatternOccurences() * saved);
-    if (patternGain > 0)
+    if (gains.patternSaved > 0)
       emit("\n--> Potential gain on overall stream size : %.2f%% obtained with flatten patterns\n",
-           percentOf(patternGain, size));
+           percentOf(gains.patternSaved, size));
     else
       emit("\n--> No potential gain by flattening patterns\n");
   }
@@ -233,8 +228,8 @@ int CAppLogic::writeStatisticalDump() {
   emit("\n\n");
 
   // The three gains added up: names, patterns and indentation.
-  const int32_t gained = figure(namingGain + patternGain + indentation);
-  const int32_t newSize = figure(static_cast<int64_t>(size) - gained);
+  const int32_t gained = gains.cumulated;
+  const int32_t newSize = gains.newSize;
   const std::string factor =
       newSize > 0 ? formatText("%.1f", static_cast<double>(size) / static_cast<double>(newSize)) : "N/A";
   emit("\n--> CUMULATED GAIN ON OVERALL STREAM SIZE : %.2f%% (a factor of x %s, which is %ld bytes instead of %ld "

@@ -52,6 +52,9 @@ TEST(CommandLine, SourcesKeepTheirOrder) {
   EXPECT_EQ(flags.outputDirectory, ".");
   EXPECT_TRUE(parseCommandLine({"-h"}).help);
   EXPECT_TRUE(parseCommandLine({"--version"}).version);
+  EXPECT_EQ(parseCommandLine({"a.xml"}).json, JsonOutput::kNone);
+  EXPECT_EQ(parseCommandLine({"--json", "a.xml"}).json, JsonOutput::kBeside);
+  EXPECT_EQ(parseCommandLine({"a.xml", "--json=only"}).json, JsonOutput::kOnly);
 }
 
 // Every *.stats.html below the directory, relative to it, sorted.
@@ -112,6 +115,7 @@ TEST(Program, Grammar) {
       {{"-o", "missing", "a.xml"}, 2, {}, "quarvel: output directory 'missing': No such file or directory\n" + kTry},
       {{"-o", "b.xml", "a.xml"}, 2, {}, "quarvel: output directory 'b.xml' is not a directory\n" + kTry},
       {{"-j", "2", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '2': only 1 is supported\n" + kTry},
+      {{"--json=html", "a.xml"}, 2, {}, "quarvel: invalid argument 'html' for '--json' (only --json=only)\n" + kTry},
       {{"--files-from=-", "-"}, 2, {},
        "quarvel: standard input cannot be both the list of inputs and an input\n" + kTry},
   };
@@ -136,6 +140,69 @@ TEST(Program, Grammar) {
 }
 
 // Depth first, entries in byte order; a link to a directory is not followed.
+// The entries of a directory, sorted.
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Reports and JSON beside the inputs or in -o; the index of a run of more
+// than one input in -o, else in the working directory; none for one input.
+TEST(Program, JsonOutputsAndTheIndex) {
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> top;
+    std::vector<std::string> data;
+    std::vector<std::string> out;
+  } cases[] = {
+      {{}, {"data", "out", "quarvel-index.html"}, {"bad.stats.html", "bad.xml", "one.stats.html", "one.xml"}, {}},
+      {{"--json"},
+       {"data", "out", "quarvel-index.html", "quarvel-index.json"},
+       {"bad.stats.html", "bad.stats.json", "bad.xml", "one.stats.html", "one.stats.json", "one.xml"},
+       {}},
+      {{"--json=only"},
+       {"data", "out", "quarvel-index.json"},
+       {"bad.stats.json", "bad.xml", "one.stats.json", "one.xml"},
+       {}},
+      {{"--json", "-o", "out"},
+       {"data", "out"},
+       {"bad.xml", "one.xml"},
+       {"bad.stats.html", "bad.stats.json", "one.stats.html", "one.stats.json", "quarvel-index.html",
+        "quarvel-index.json"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("data/one.xml", "<a/>");
+    dir.write("data/bad.xml", "<a></b>");
+    std::filesystem::create_directory(dir.path() + "/out");
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-d", "data"});
+    auto result = runQuarvel(arguments, dir.path());
+    std::string shown;
+    for (const auto& a : arguments) shown += a + " ";
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(entries(dir.path()), c.top) << shown;
+    EXPECT_EQ(entries(dir.path() + "/data"), c.data) << shown;
+    EXPECT_EQ(entries(dir.path() + "/out"), c.out) << shown;
+  }
+  // The index links resolve from where the index is.
+  TempDir dir;
+  dir.write("data/one.xml", "<a/>");
+  dir.write("two.xml", "<b/>");
+  std::filesystem::create_directory(dir.path() + "/out");
+  ASSERT_EQ(runQuarvel({"--json", "-o", "out", "-d", "data", "two.xml"}, dir.path()).status, 0);
+  const std::string index = readFile(dir.path() + "/out/quarvel-index.json");
+  EXPECT_NE(index.find("\"one.stats.html\""), std::string::npos) << index;
+  EXPECT_NE(index.find("\"two.stats.json\""), std::string::npos) << index;
+
+  TempDir single;
+  single.write("one.xml", "<a/>");
+  EXPECT_EQ(runQuarvel({"--json", "one.xml"}, single.path()).status, 0);
+  EXPECT_EQ(entries(single.path()), (std::vector<std::string>{"one.stats.html", "one.stats.json", "one.xml"}));
+}
+
 TEST(Program, RecursiveDirectoryOrder) {
   TempDir dir;
   dir.write("tree/a.xml", "<a/>");

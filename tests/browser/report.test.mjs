@@ -1,7 +1,9 @@
 // The HTML report as a reader's browser shows it: each case analyses one
 // document with the quarvel binary, opens its report in headless Chromium and
 // checks the page's scripts: help blocks that open and close, the shared
-// sample of the help texts, and the two bar charts.
+// sample of the help texts, the two bar charts, the page title and the
+// contrast of every text. A directory run's index page is checked too: its
+// rows, its links and its sorting.
 //
 // Environment (set by run-browser-tests.sh): QUARVEL_BINARY, QUARVEL_CHROMIUM,
 // QUARVEL_BROWSER_WORK (scratch and screenshot directory), QUARVEL_SOURCE_DIR,
@@ -157,14 +159,16 @@ before(async () => {
 after(async () => { await browser?.close(); });
 
 // Opens a report and records everything that went wrong while it ran.
-async function openReport(name) {
+const openReport = (name) => openPage(reportOf(name));
+
+async function openPage(file) {
   const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
   const problems = [];
   page.on('pageerror', (error) => problems.push(`script error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
   });
-  const url = pathToFileURL(reportOf(name)).href;
+  const url = pathToFileURL(file).href;
   page.on('request', (request) => {
     if (request.url() !== url) problems.push(`request to ${request.url()}`);
   });
@@ -329,6 +333,60 @@ async function checkChart(page, id, values, labels) {
   assert.ok(chart.caption, `${id}: the chart has its title`);
 }
 
+// Every visible element that holds text of its own, with its text colour,
+// the colour behind it (the first ancestor's opaque background, else the
+// canvas's white) and their contrast ratio as WCAG 2 computes it.
+function textContrasts(page) {
+  return page.evaluate(() => {
+    const parse = (colour) => {
+      const m = /rgba?\(([\d.]+), ([\d.]+), ([\d.]+)(?:, ([\d.]+))?\)/.exec(colour);
+      return m ? { rgb: [+m[1], +m[2], +m[3]], alpha: m[4] === undefined ? 1 : +m[4] } : null;
+    };
+    const luminance = (rgb) => {
+      const [r, g, b] = rgb.map((v) => {
+        const c = v / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const blend = (top, bottom) => top.rgb.map((v, i) => v * top.alpha + bottom[i] * (1 - top.alpha));
+    const background = (element) => {
+      const layers = [];
+      for (let e = element; e; e = e.parentElement) {
+        const colour = parse(getComputedStyle(e).backgroundColor);
+        if (colour && colour.alpha > 0) {
+          layers.push(colour);
+          if (colour.alpha === 1) break;
+        }
+      }
+      return layers.reduceRight((under, layer) => blend(layer, under), [255, 255, 255]);
+    };
+    const found = [];
+    for (const element of document.body.querySelectorAll('*')) {
+      const own = [...element.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE)
+        .map((n) => n.textContent.replace(/\u00a0/g, ' ')).join('').trim();
+      if (!own || ['SCRIPT', 'STYLE'].includes(element.tagName)) continue;
+      const style = getComputedStyle(element);
+      if (style.visibility !== 'visible' || element.getClientRects().length === 0) continue;
+      const back = background(element);
+      const fore = blend(parse(style.color), back);
+      const [a, b] = [luminance(fore), luminance(back)].sort((x, y) => y - x);
+      found.push({ text: own.slice(0, 40), tag: element.tagName, className: element.className,
+        colour: style.color, background: `rgb(${back.map(Math.round).join(', ')})`,
+        ratio: (a + 0.05) / (b + 0.05) });
+    }
+    return found;
+  });
+}
+
+async function checkContrast(page, what) {
+  const texts = await textContrasts(page);
+  assert.ok(texts.length > 0, `${what}: no visible text`);
+  const poor = texts.filter((t) => t.ratio < 4.5)
+    .map((t) => `${t.tag}.${t.className} "${t.text}": ${t.colour} on ${t.background} is ${t.ratio.toFixed(2)}:1`);
+  assert.deepEqual(poor, [], `${what}: texts below 4.5:1`);
+}
+
 // The reports are checked side by side, each in its own page.
 describe('reports', { concurrency: true }, () => {
 for (const c of [...CASES, KNOWN_DATA]) {
@@ -361,6 +419,32 @@ for (const c of [...CASES, KNOWN_DATA]) {
       await checkSample(page);
     });
 
+    test('the page title names the input', async () => {
+      assert.equal(await page.title(), `${c.from ?? c.name}.xml - XML statistics`);
+    });
+
+    test('every text, help blocks open, stands out from its background; rows still alternate', async () => {
+      for (const id of await page.$$eval('div.helper', (divs) => divs.map((d) => d.id))) {
+        await page.evaluate((blockId) => showhelper(blockId, 1), id);
+      }
+      await checkContrast(page, c.name);
+      const shades = await page.$$eval('table.dump td.m1, table.dump td.m2', (cells) => {
+        const look = (cell) => {
+          const style = getComputedStyle(cell);
+          let back = 'rgba(0, 0, 0, 0)';
+          for (let e = cell; e && back === 'rgba(0, 0, 0, 0)'; e = e.parentElement) back = getComputedStyle(e).backgroundColor;
+          return `${style.color} on ${back}`;
+        };
+        const first = cells.find((cell) => cell.className === 'm1');
+        const second = cells.find((cell) => cell.className === 'm2');
+        return [look(first), look(second)];
+      });
+      assert.notEqual(shades[0], shades[1], 'rows of class m1 and m2 look alike');
+      for (const id of await page.$$eval('div.helper', (divs) => divs.map((d) => d.id))) {
+        await page.evaluate((blockId) => showhelper(blockId, 0), id);
+      }
+    });
+
     test('depth and name size charts draw the series', async () => {
       const fromDocument = c.depth === 'document' ? await seriesOfDocument(page, inputs.get(c.name)) : null;
       const depth = fromDocument ? fromDocument.depth : c.depth;
@@ -371,4 +455,97 @@ for (const c of [...CASES, KNOWN_DATA]) {
     });
   });
 }
+});
+
+// A directory run with a failing input and names that need escaping: the
+// index lists every input in batch order below the totals, links to the
+// reports that exist, and sorts by any column.
+describe('batch index', { concurrency: 1 }, () => {
+  const batchDir = path.join(work, 'batch');
+  const INPUTS = [
+    ['a & b.xml', '<r><x>1</x><x>2</x></r>'],
+    ['broken.xml', '<a><b></a>'],
+    ['catalogue.xml', null],
+    ['deep.xml', DEEP],
+  ];
+  let page;
+  let problems;
+
+  before(async () => {
+    fs.rmSync(batchDir, { recursive: true, force: true });
+    fs.mkdirSync(path.join(batchDir, 'in'), { recursive: true });
+    for (const [name, xml] of INPUTS) {
+      const target = path.join(batchDir, 'in', name);
+      if (xml === null) fs.copyFileSync(path.join(sourceDir, 'examples', name), target);
+      else fs.writeFileSync(target, xml);
+    }
+    const run = spawnSync(quarvel, ['-d', 'in'], { cwd: batchDir, encoding: 'utf8' });
+    assert.equal(run.status, 1, `the broken input fails the run: ${run.stderr}`);
+    ({ page, problems } = await openPage(path.join(batchDir, 'quarvel-index.html')));
+  });
+  after(async () => {
+    if (page) {
+      await page.screenshot({ path: path.join(shotDir, 'index.png'), fullPage: true });
+      await page.close();
+    }
+  });
+
+  const rowsOf = () => page.$$eval('#index tbody tr', (rows) => rows.map((row) => ({
+    cells: [...row.cells].map((cell) => cell.textContent),
+    values: [...row.cells].map((cell) => cell.getAttribute('data-value')),
+    href: row.querySelector('a')?.href ?? null,
+  })));
+  const column = (name) => page.$$eval('#index thead tr:first-child th',
+    (headers, wanted) => headers.findIndex((h) => h.textContent.trim() === wanted), name);
+
+  test('loads without script or console errors and fetches nothing', () => {
+    assert.deepEqual(problems, []);
+  });
+
+  test('one row per input in batch order, the totals first, links to existing reports', async () => {
+    const rows = await rowsOf();
+    assert.deepEqual(rows.map((r) => r.cells[0]), INPUTS.map(([name]) => `in/${name}`));
+    assert.match(rows[1].cells[2], /^failed: mismatched tag at line 1$/);
+    for (const row of rows) {
+      assert.ok(row.href, `${row.cells[0]}: no link`);
+      const file = decodeURIComponent(new URL(row.href).pathname);
+      assert.ok(fs.existsSync(file), `${row.cells[0]}: the link ${row.href} resolves to nothing`);
+      assert.equal(path.basename(file), path.basename(row.cells[0]).replace(/\.xml$/, '.stats.html'));
+    }
+    const totals = await page.$$eval('#index tr.totals td', (cells) => cells.map((c) => c.textContent));
+    assert.equal(totals[0], 'Total');
+    assert.match(totals[2], /^4 inputs: 3 analysed, 0 portion only, 1 failed$/);
+    const size = await column('Stream size (bytes)');
+    const sum = rows.reduce((n, r) => n + Number(r.values[size]), 0);
+    assert.equal(Number(totals[size]), sum);
+  });
+
+  test('a header click sorts ascending, a second one descending, numbers as numbers', async () => {
+    for (const [name, numeric] of [['Stream size (bytes)', true], ['Max depth', true], ['Input', false],
+      ['Naming gain', true]]) {
+      const index = await column(name);
+      assert.ok(index >= 0, `no column ${name}`);
+      const header = page.locator('#index thead tr:first-child th').nth(index);
+      for (const direction of ['ascending', 'descending']) {
+        await header.click();
+        assert.equal(await header.getAttribute('aria-sort'), direction, name);
+        const rows = await rowsOf();
+        const keys = rows.map((r) => (numeric ? (r.values[index] === '' ? -Infinity : Number(r.values[index]))
+          : r.cells[index]));
+        const sorted = [...keys].sort((x, y) => (numeric ? x - y : x.localeCompare(y)));
+        if (direction === 'descending') sorted.reverse();
+        assert.deepEqual(keys, sorted, `${name} ${direction}`);
+        assert.equal(rows.length, INPUTS.length);
+      }
+    }
+    // The totals stay where they are.
+    assert.equal(await page.$eval('#index thead tr.totals td', (cell) => cell.textContent), 'Total');
+  });
+
+  test('every text stands out from its background; rows alternate', async () => {
+    await checkContrast(page, 'index');
+    const backs = await page.$$eval('#index tbody tr', (rows) => rows.map((row) => getComputedStyle(row.cells[0]).backgroundColor));
+    assert.notEqual(backs[0], backs[1]);
+    assert.equal(backs[0], backs[2]);
+  });
 });

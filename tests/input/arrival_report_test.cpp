@@ -38,13 +38,14 @@ std::string spacedDocument() {
   return doc + "</library>\n";
 }
 
-// The lines of a report but its title line, which names the input.
+// The lines of a report but its title lines, which name the input.
 std::vector<std::string> reportBody(const std::string& path) {
   std::istringstream in(readFile(path));
   std::vector<std::string> body;
   std::string line;
   while (std::getline(in, line))
-    if (line.find("Statistical report for") == std::string::npos) body.push_back(line);
+    if (line.find("Statistical report for") == std::string::npos && line.find("<title>") == std::string::npos)
+      body.push_back(line);
   return body;
 }
 

@@ -12,8 +12,8 @@ directory and a fresh process:
     distances around the repeat window, and carry Latin-1, wide and
     malformed-looking characters, long texts and mixed content.
 
-Each case's outputs (the HTML reports, logfile.log, and the exit status with
-standard error) are compared with tests/fixtures/regression/CASE/FILE.gz.
+Each case's outputs (the HTML reports, the batch index, logfile.log, and the
+exit status with standard error) are compared with tests/fixtures/regression/CASE/FILE.gz.
 The only thing masked is the elapsed seconds of the batch summary line.
 
   check_outputs.py --quarvel PATH            compare (the ctest)
@@ -59,7 +59,7 @@ def run_case(quarvel, inputs, directory_run):
         for folder in (work, target):
             for name in sorted(os.listdir(folder)):
                 path = os.path.join(folder, name)
-                if os.path.isfile(path) and (name.endswith(".stats.html") or name == "logfile.log"):
+                if os.path.isfile(path) and (name.endswith(".stats.html") or name in ("logfile.log", "quarvel-index.html")):
                     with open(path, "rb") as f:
                         outputs[name] = masked(name, f.read())
         return outputs

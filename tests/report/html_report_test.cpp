@@ -25,7 +25,7 @@
 
 namespace {
 
-const int kPageOrder[] = {131, 133, 134, 135, 136, 137, 138, 142, 143, 140,
+const int kPageOrder[] = {131, 151, 133, 134, 135, 136, 137, 138, 142, 143, 140,
                           144, 145, 146, 147, 148, 149, 150, 132};
 
 const char kDocument[] =
@@ -114,8 +114,10 @@ TEST_F(HtmlReport, ReportsLandBesideTheirInputWithTheNameEscapedInTheTitle) {
     const std::string title =
         "<body><p>Statistical report for <b>" + escapeHtml(path(c.input)) + "</b></p>\n";
     EXPECT_NE(page.find(title), std::string::npos) << c.input;
+    const std::string pageTitle = "<title>" + escapeHtml(path(c.input)) + " - XML statistics</title>\n";
+    EXPECT_NE(page.find(pageTitle), std::string::npos) << c.input;
   }
-  EXPECT_NE(readFile(path("R&D <draft>.stats.html")).find("R&amp;D &lt;draft&gt;.xml"),
+  EXPECT_NE(readFile(path("R&D <draft>.stats.html")).find("<title>" + m_dir + "/R&amp;D &lt;draft&gt;.xml - "),
             std::string::npos);
   EXPECT_EQ(entries(), (std::set<std::string>{"a.b.xml", "a.b.stats.html", "data", "data.stats.html",
                                               "orders.xml", "orders.stats.html", "R&D <draft>.xml",
@@ -165,6 +167,8 @@ TEST_F(HtmlReport, PageHoldsTemplatesAndBlocksInOrder) {
   const std::string table(kTableOpen);
   const std::string end(kTableClose);
 
+  EXPECT_EQ(between(131, 151), "<title>" + path("orders.xml") + " - XML statistics</title>\n");
+  EXPECT_EQ(between(151, 133), "");
   EXPECT_EQ(at[133].second, at[134].first - between(133, 134).size());
   EXPECT_EQ(between(133, 134).rfind("<p>Statistical report for <b>", 0), 0u);
   EXPECT_EQ(between(135, 136), "");

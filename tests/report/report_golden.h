@@ -22,7 +22,7 @@ namespace report_golden {
 
 // The templates in page order.
 inline const std::vector<int>& pageOrder() {
-  static const std::vector<int> order = {131, 133, 134, 135, 136, 137, 138, 142, 143,
+  static const std::vector<int> order = {131, 151, 133, 134, 135, 136, 137, 138, 142, 143,
                                          140, 144, 145, 146, 147, 148, 149, 150, 132};
   return order;
 }

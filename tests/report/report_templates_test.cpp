@@ -10,7 +10,7 @@
 namespace {
 
 const int kTemplateIds[] = {131, 132, 133, 134, 135, 136, 137, 138, 140,
-                            142, 143, 144, 145, 146, 147, 148, 149, 150};
+                            142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 160, 161};
 
 std::string templateText(int id) {
   const TemplateLookup lookup = findEmbeddedTemplate(id);
@@ -42,10 +42,12 @@ TEST(ReportTemplates, BodyAndEndTemplatesAreExact) {
 }
 
 TEST(ReportTemplates, HeadDeclaresTheDocumentStyleAndScripts) {
-  const std::string head = templateText(131);
-  EXPECT_EQ(head.rfind("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"", 0), 0u);
-  EXPECT_TRUE(contains(head, "<title>XML statistics</title>"));
-  EXPECT_TRUE(contains(head, "content=\"text/html; charset=iso-8859-1\""));
+  // The page title, which names the input, is written between the two.
+  const std::string start = templateText(131);
+  EXPECT_EQ(start.rfind("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"", 0), 0u);
+  EXPECT_TRUE(contains(start, "content=\"text/html; charset=iso-8859-1\""));
+  EXPECT_EQ(start.find("<title>"), std::string::npos);
+  const std::string head = templateText(151);
 
   // The style sheet sits in an HTML comment inside the style element.
   const std::size_t style = head.find("<style");
@@ -164,7 +166,7 @@ TEST(ReportTemplates, EveryHelpBlockIsCompleteInItsTemplate) {
 TEST(ReportTemplates, SamplesInHelpTextsAreEscaped) {
   // Inside a <pre> of a help text only the entities may stand for markup.
   for (const int id : kTemplateIds) {
-    if (id == 131) continue;
+    if (id == 151) continue;
     const std::string text = templateText(id);
     for (std::size_t pre = text.find("<pre>"); pre != std::string::npos; pre = text.find("<pre>", pre + 1)) {
       const std::size_t end = text.find("</pre>", pre);

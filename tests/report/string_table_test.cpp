@@ -25,10 +25,10 @@ TEST(StringTable, ParsesEntriesEscapesAndComments) {
   EXPECT_EQ(table.at(105), "second");
 }
 
-TEST(StringTable, HoldsEveryIdFrom102To225) {
-  for (int id = 102; id <= 225; ++id) EXPECT_FALSE(reportString(id).empty()) << id;
+TEST(StringTable, HoldsEveryIdFrom102To226) {
+  for (int id = 102; id <= 226; ++id) EXPECT_FALSE(reportString(id).empty()) << id;
   EXPECT_TRUE(reportString(101).empty());
-  EXPECT_TRUE(reportString(226).empty());
+  EXPECT_TRUE(reportString(227).empty());
 }
 
 TEST(StringTable, TextsAreTheReportsOwnByteForByte) {
@@ -37,6 +37,7 @@ TEST(StringTable, TextsAreTheReportsOwnByteForByte) {
     const char* text;
   } cases[] = {
       {102, "<p>Statistical report for <b>%s</b></p>\n"},
+      {226, "<title>%s - XML statistics</title>\n"},
       {103, "%ld bytes"},
       {116, "(%.2f%% of overall stream size)"},
       {123, "N/A"},

@@ -1,0 +1,283 @@
+#include "report/json_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+#include "analyser/app_logic.h"
+#include "input/input_name.h"
+#include "report/gain_figures.h"
+#include "report/report_listings.h"
+#include "report/report_section_rows.h"
+#include "report/report_sections.h"
+#include "report/report_target.h"
+#include "report/string_table.h"
+#include "report/text_format.h"
+#include "report/utf8_text.h"
+
+using Json = nlohmann::ordered_json;
+using report_rows::percentOf;
+
+namespace {
+
+constexpr std::string_view kHtmlSuffix = ".stats.html";
+constexpr std::string_view kJsonSuffix = ".stats.json";
+
+// A minimum that no value lowered keeps its reset value; the report shows N/A.
+constexpr int32_t kUnsetMinimum = 2147483647;
+
+// String ids of the chart captions.
+constexpr int kDepthChartCaption = 154;
+constexpr int kNamingChartCaption = 174;
+
+// x % of y when the report shows that share, else null.
+Json shareOrNull(bool shown, int64_t x, int64_t y) { return shown ? Json(percentOf(x, y)) : Json(nullptr); }
+
+Json minimum(int32_t value) { return value == kUnsetMinimum ? Json(nullptr) : Json(value); }
+
+// Names come from the parser as UTF-8; values were narrowed to one byte per
+// character (see narrowUtf8).
+Json nameText(const char* name) { return nameToUtf8(name != nullptr ? name : ""); }
+Json nameText(const std::string& name) { return nameToUtf8(name); }
+Json valueText(const std::string& value) { return latin1ToUtf8(value); }
+
+// The chart as the page's script draws it: the labels under the bars and
+// the bar values, one per position.
+Json chart(int captionId, const std::vector<int32_t>& values) {
+  Json labels = Json::array();
+  for (std::size_t i = 0; i < values.size(); ++i) labels.push_back(formatText("%02ld", i + 1));
+  return Json{{"title", reportString(captionId)}, {"labels", labels}, {"values", values}};
+}
+
+Json streamSection(const CAppLogic& analyser) {
+  const int32_t size = analyser.getStreamSize();
+  const int32_t lineFeeds = analyser.getLineFeeds();
+  const int32_t comments = analyser.getNbTotalComments();
+  const int32_t sections = analyser.getNbTotalCDataSections();
+  auto share = [size](int32_t count, int32_t bytes) { return shareOrNull(count > 0 && size > 0, bytes, size); };
+  return Json{
+      {"size", size},
+      {"full", analyser.isFullStream() != 0},
+      {"lines", size != 0 ? static_cast<int32_t>(static_cast<int64_t>(lineFeeds) + 1) : lineFeeds},
+      {"elements", analyser.getNbTotalElements()},
+      {"attributes", analyser.getNbTotalAttributes()},
+      {"comments", comments},
+      {"commentBytes", analyser.getCommentBytes()},
+      {"commentShare", share(comments, analyser.getCommentBytes())},
+      {"cdataSections", sections},
+      {"cdataBytes", analyser.getCDataBytes()},
+      {"cdataShare", share(sections, analyser.getCDataBytes())},
+      {"processingInstructions", analyser.getNbTotalPInstructions()},
+      {"namespaces", analyser.getNbTotalNamespaces()},
+  };
+}
+
+Json patternSection(CAppLogic& analyser) {
+  const int32_t streamSize = analyser.getStreamSize();
+  const int32_t size = analyser.getPatternSize();
+  const int32_t flattened = analyser.getPatternFlattenSize();
+  const int64_t saved = static_cast<int64_t>(size) - flattened;
+  const int32_t gain = static_cast<int32_t>(analyser.getPatternOccurences() * saved);
+  Json dump = Json::array();
+  if (analyser.getDistinctPatterns() == 1)
+    forEachPatternLine(analyser.getRoot(), 0, "<", ">", [&](const std::string& line) { dump.push_back(nameToUtf8(line)); });
+  return Json{
+      {"distinct", analyser.getDistinctPatterns()},
+      {"occurrences", analyser.getPatternOccurences()},
+      {"height", analyser.getPatternHeight()},
+      {"size", size},
+      {"flattenSize", flattened},
+      {"flattenSaving", shareOrNull(size > 0, saved, size)},
+      {"gain", shareOrNull(gain > 0 && streamSize > 0, gain, streamSize)},
+      {"dump", dump},
+  };
+}
+
+Json depthSection(const CAppLogic& analyser) {
+  const int32_t elements = analyser.getNbTotalElements();
+  const int32_t levels = analyser.getDepthMax();
+  const std::vector<std::vector<CElement*>> listed = elementsByLevel(analyser.getRoot(), levels);
+  Json rows = Json::array();
+  std::vector<int32_t> bars;
+  for (int32_t level = 1; level <= levels; ++level) {
+    const int32_t count = analyser.getDepthCount(level);
+    bars.push_back(count);
+    Json names = Json::array();
+    if (count > 0)
+      for (const CElement* element : listed[static_cast<size_t>(level)]) names.push_back(nameText(element->getName()));
+    rows.push_back(Json{
+        {"level", level},
+        {"elements", count},
+        {"share", shareOrNull(elements >= 1, count, elements)},
+        {"listed", names},
+    });
+  }
+  return Json{
+      {"max", levels},
+      {"mean", analyser.getDepthMean() + 1},
+      {"stdDev", analyser.getDepthStdDev()},
+      {"levels", rows},
+      {"chart", chart(kDepthChartCaption, bars)},
+  };
+}
+
+Json namingSection(const CAppLogic& analyser, const CGainFigures& gains) {
+  const int32_t longest = analyser.getNamingMax();
+  const int32_t streamSize = analyser.getStreamSize();
+  const std::vector<std::vector<const char*>> listed = namesByLength(analyser.getRoot(), longest);
+  Json rows = Json::array();
+  std::vector<int32_t> bars;
+  for (int32_t length = 1; length <= longest; ++length) {
+    const int32_t count = analyser.getNamingCount(length);
+    const int32_t bytes = analyser.getNamingBytes(length);
+    bars.push_back(count);
+    Json names = Json::array();
+    for (const char* name : listed[static_cast<size_t>(length)]) names.push_back(nameText(name));
+    rows.push_back(Json{
+        {"length", length},
+        {"names", count},
+        {"bytes", bytes},
+        {"share", shareOrNull(count >= 1, bytes, gains.totalSize)},
+        {"listed", names},
+    });
+  }
+  const bool gain = gains.reducedSize >= 1 && streamSize >= 1;
+  return Json{
+      {"min", analyser.getNamingMin()},
+      {"max", longest},
+      {"mean", analyser.getNamingMean()},
+      {"stdDev", analyser.getNamingStdDev()},
+      {"lengths", rows},
+      {"totalSize", analyser.getNamingTotalSize()},
+      {"reducedSize", gains.reducedSize},
+      {"gain", shareOrNull(gain, gains.namingSaved, streamSize)},
+      {"chart", chart(kNamingChartCaption, bars)},
+  };
+}
+
+Json attributeSection(CAppLogic& analyser) {
+  return Json{
+      {"min", minimum(analyser.getAttributesMin())},
+      {"max", analyser.getAttributesMax()},
+      {"mean", analyser.getAttributesMean()},
+      {"stdDev", analyser.getAttributesStdDev()},
+      {"disorder", analyser.getAttributesDisorder() * 100},
+  };
+}
+
+Json namespaceSection(const CAppLogic& analyser) {
+  CStringList prefixes;
+  analyser.listNamespaces(prefixes);
+  Json list = Json::array();
+  for (const COwnedString* prefix : prefixes)
+    if (prefix != nullptr) list.push_back(nameText(prefix->str()));
+  destroyStringList(prefixes);
+  return Json{
+      {"ratio", list.empty() ? Json(nullptr) : Json(analyser.getNamespacesRatio() * 100)},
+      {"prefixes", list},
+  };
+}
+
+Json contentSection(const CAppLogic& analyser) {
+  const int32_t elements = analyser.getNbTotalElements();
+  const int32_t attributes = analyser.getNbTotalAttributes();
+  const int32_t emptyElements = analyser.getEmptyElementOccurences();
+  const int32_t emptyAttributes = analyser.getEmptyAttributeOccurences();
+  const double parts = analyser.getContentMultipleParts() * 100;
+  const int verdict = multiPartVerdictId(parts);
+  return Json{
+      {"min", minimum(analyser.getContentMin())},
+      {"max", analyser.getContentMax()},
+      {"mean", analyser.getContentMean()},
+      {"emptyElements", emptyElements},
+      {"emptyElementShare",
+       shareOrNull(elements >= 1, emptyElements, elements)},
+      {"emptyAttributes", emptyAttributes},
+      {"emptyAttributeShare",
+       shareOrNull(attributes >= 1, emptyAttributes, attributes)},
+      {"multipleParts", parts},
+      {"multiplePartsVerdict", verdict != 0 ? Json(reportString(verdict)) : Json(nullptr)},
+  };
+}
+
+Json correlationSection(CAppLogic& analyser) {
+  const double highest = analyser.getContentDuplicationMax() * 100;
+  const double mean = analyser.getContentDuplicationMean() * 100;
+  Json topmost = nullptr;
+  if (highest > 30) {
+    CStringList values;
+    analyser.getTopmostDuplicatedContent(values);
+    if (values.size > 0 && values.data[0] != nullptr) topmost = valueText(values.data[0]->str());
+    destroyStringList(values);
+  }
+  return Json{
+      {"duplicationMax", highest},
+      {"duplicationMean", mean},
+      {"verdict", reportString(correlationVerdictId(mean))},
+      {"duplicationStdDev", analyser.getContentDuplicationStdDev() * 100},
+      {"topmost", topmost},
+  };
+}
+
+Json spacingSection(const CAppLogic& analyser) {
+  const int32_t streamSize = analyser.getStreamSize();
+  const int32_t indentation = analyser.getIndentation();
+  const int32_t spacing = analyser.getAttributeSpacing();
+  const Json share = shareOrNull(indentation >= 1 && streamSize > 0, indentation, streamSize);
+  return Json{
+      {"indentation", indentation},
+      {"indentationShare", share},
+      {"indentationGain", share},
+      {"attributeSpacing", spacing},
+      {"attributeSpacingSignificant", spacing > streamSize / 100},
+  };
+}
+
+Json gainSection(const CAppLogic& analyser, const CGainFigures& gains) {
+  const int32_t size = analyser.getStreamSize();
+  return Json{
+      {"namingBytes", gains.namingSaved},
+      {"patternBytes", gains.patternSaved},
+      {"indentationBytes", gains.indentation},
+      {"bytes", gains.cumulated},
+      {"newSize", gains.newSize},
+      {"percent", size > 0 ? Json(percentOf(gains.cumulated, size)) : Json(nullptr)},
+      {"factor", size > 0 && gains.newSize > 0
+                     ? Json(static_cast<double>(size) / static_cast<double>(gains.newSize))
+                     : Json(nullptr)},
+  };
+}
+
+}  // namespace
+
+std::string jsonPathBeside(std::string_view reportPath) {
+  if (reportPath.size() >= kHtmlSuffix.size() && reportPath.substr(reportPath.size() - kHtmlSuffix.size()) == kHtmlSuffix)
+    reportPath.remove_suffix(kHtmlSuffix.size());
+  return std::string(reportPath) + std::string(kJsonSuffix);
+}
+
+std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status) {
+  const CGainFigures gains = computeGainFigures(analyser);
+  const Json document{
+      {"format", "quarvel-stats"},
+      {"version", 1},
+      {"input", nameToUtf8(displayInputName(inputName))},
+      {"status", nameToUtf8(status)},
+      {"stream", streamSection(analyser)},
+      {"pattern", patternSection(analyser)},
+      {"depth", depthSection(analyser)},
+      {"naming", namingSection(analyser, gains)},
+      {"attributes", attributeSection(analyser)},
+      {"namespaces", namespaceSection(analyser)},
+      {"content", contentSection(analyser)},
+      {"correlation", correlationSection(analyser)},
+      {"spacing", spacingSection(analyser)},
+      {"gain", gainSection(analyser, gains)},
+  };
+  return document.dump(2) + "\n";
+}
+
+int writeJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
+                    const std::string& path, std::string& failure) {
+  return writeWholeFile(path, formatJsonReport(analyser, inputName, status), failure);
+}
