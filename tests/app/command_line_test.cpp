@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,15 @@ TEST(Program, HelpAndVersion) {
   EXPECT_NE(help.out.find("Usage: quarvel"), std::string::npos);
   auto version = runQuarvel({"--version"}, dir.path());
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("quarvel ") + QUARVEL_VERSION + "\n");
+  // GNU's form: name and version, the copyright, the licence; a line each.
+  std::vector<std::string> lines;
+  std::istringstream text(version.out);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << version.out;
+  EXPECT_EQ(lines[0], std::string("quarvel ") + QUARVEL_VERSION);
+  EXPECT_EQ(lines[1], "Copyright (c) 2026 The Quarvel developers");
+  EXPECT_EQ(lines[2].rfind("License MIT ", 0), 0u) << lines[2];
+  EXPECT_EQ(version.out.back(), '\n');
 }
 
 }  // namespace
