@@ -47,7 +47,10 @@ TEST(Interrupt, CtrlCEndsTheInputAndTheBatch) {
   close(writer);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_TRUE(fileExists(dir.path() + "/a.stats.html"));   // the cut input is still reported
+  // The cut input is still reported, as a portion of its stream.
+  const std::string report = testing_support::readFile(dir.path() + "/a.stats.html");
+  EXPECT_NE(report.find("</html>"), std::string::npos) << "no complete report";
+  EXPECT_NE(report.find("(portion only)"), std::string::npos);
   EXPECT_FALSE(fileExists(dir.path() + "/b.stats.html"));  // no further input starts
 }
 
