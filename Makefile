@@ -16,17 +16,18 @@ deps-build:
 deps:
 	@scripts/install-deps build test
 
-# The program alone (and its man page), without the tests or their packages.
+# The program alone (with its man page and package documents), without the
+# tests or their packages.
 program: deps-build
 	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) -j$$(nproc) --target quarvel quarvel_man_page
+	cmake --build $(BUILD_DIR) -j$$(nproc)
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$$(nproc)
 
 run: program
-	./$(BUILD_DIR)/quarvel -d examples
+	$(BUILD_DIR)/quarvel -d examples
 	@echo "Reports written next to the examples: examples/*.stats.html"
 
 test: build

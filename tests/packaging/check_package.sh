@@ -12,6 +12,7 @@ require_tool cpack cmake
 require_tool dpkg-deb dpkg
 require_tool dpkg dpkg
 require_tool lintian lintian
+require_tool readelf binutils
 
 scratch=$(mktemp -d /tmp/quarvel-package-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -57,6 +58,17 @@ grep -qx "License: Expat" "$doc/copyright" || fail "copyright file names no Expa
 zcat "$doc/changelog.gz" | head -n1 | grep -q "^quarvel ($version) " || fail "changelog: $(zcat "$doc/changelog.gz" | head -n1)"
 zcat "$scratch/root/usr/share/man/man1/quarvel.1.gz" | grep -q "^\.TH QUARVEL 1 .*quarvel $version" ||
   fail "man page of another version"
+
+# Stripped, in the package and by a stripped install, down to the compiler's
+# identification.
+cmake --install "$build" --strip --prefix "$scratch/install" >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log"; fail "cmake --install --strip"; }
+for binary in "$quarvel" "$scratch/install/bin/quarvel"; do
+  sections=$(readelf -SW "$binary")
+  for section in .symtab .debug_info .comment; do
+    ! grep -qF " $section " <<<"$sections" || fail "$binary keeps $section"
+  done
+done
 
 mkdir "$scratch/work"
 cat >"$scratch/work/shelf.xml" <<'XML'
