@@ -33,9 +33,9 @@ run: program
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$$(nproc)
 
-# CMake's install: the stripped binary and the man page under
-# CMAKE_INSTALL_PREFIX (/usr/local unless configured otherwise, or PREFIX=...),
-# below DESTDIR when set.
+# CMake's install: the stripped binary, the man page, the copyright file and
+# the changelog under CMAKE_INSTALL_PREFIX (/usr/local unless configured
+# otherwise, or PREFIX=...), below DESTDIR when set.
 PREFIX ?=
 install: program
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --strip $(if $(PREFIX),--prefix "$(PREFIX)")
