@@ -7,27 +7,39 @@ TSAN_DIR ?= build-tsan
 BENCH_DIR ?= build-release
 BENCH_FLAGS ?=
 
-.PHONY: deps build run test install package test-sanitize test-tsan bench clean
+.PHONY: deps deps-build program build run test install package test-sanitize test-tsan bench clean
+
+# scripts/packages-build: what building and running need; scripts/packages-test:
+# what the test suite adds.
+deps-build:
+	@scripts/install-deps build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps build test
 
-build: deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+# The program alone (with its man page and package documents), without the
+# tests or their packages.
+program: deps-build
+	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$$(nproc)
 
-run: build
-	./$(BUILD_DIR)/quarvel -d examples
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j$$(nproc)
+
+run: program
+	$(BUILD_DIR)/quarvel -d examples
 	@echo "Reports written next to the examples: examples/*.stats.html; their index: quarvel-index.html"
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$$(nproc)
 
-# CMake's install: the binary and the man page under CMAKE_INSTALL_PREFIX
-# (/usr/local unless configured otherwise, or PREFIX=...), below DESTDIR when set.
+# CMake's install: the stripped binary, the man page, the copyright file and
+# the changelog under CMAKE_INSTALL_PREFIX (/usr/local unless configured
+# otherwise, or PREFIX=...), below DESTDIR when set.
 PREFIX ?=
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix "$(PREFIX)")
+install: program
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --strip $(if $(PREFIX),--prefix "$(PREFIX)")
 
 # The Debian package, quarvel_VERSION_ARCH.deb in the build directory.
 package: build

@@ -15,10 +15,20 @@ add_custom_command(
 add_custom_target(quarvel_man_page ALL DEPENDS ${CMAKE_BINARY_DIR}/man/quarvel.1.gz)
 
 install(TARGETS quarvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (cmake --install --strip, and the package) also drops
+# the compiler's identification and the bare .note section, as Debian's
+# own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quarvel>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${CMAKE_BINARY_DIR}/man/quarvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(QUARVEL_PACKAGE_MAINTAINER "Quarvel developers <developers@quarvel.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
+include(${CMAKE_CURRENT_LIST_DIR}/debian_docs.cmake)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarvel)
@@ -36,6 +46,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "of flattening it, content sizes, empty tags, repeated values and value"
   "kinds, indentation, surplus spaces and namespaces.")
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUARVEL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION text)

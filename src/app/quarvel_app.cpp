@@ -232,7 +232,10 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
     return 0;
   }
   if (line.version) {
-    std::printf("quarvel %s\n", QUARVEL_VERSION);
+    std::printf("quarvel %s\n"
+                "Copyright (c) 2026 The Quarvel developers\n"
+                "License MIT <https://opensource.org/licenses/MIT>: free to use, change and share; NO WARRANTY.\n",
+                QUARVEL_VERSION);
     return 0;
   }
   if (!line.usageError.empty()) return usageError(line.usageError);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -331,10 +332,18 @@ TEST(Program, HelpAndVersion) {
     EXPECT_EQ(result.out.rfind("Usage: quarvel [OPTION]... [INPUT]...\n", 0), 0u) << result.out;
     EXPECT_EQ(result.err, "");
   }
-  for (const char* version : {"--version", "-V"}) {
-    auto result = runQuarvel({version}, dir.path());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, std::string("quarvel ") + QUARVEL_VERSION + "\n");
+  for (const char* option : {"--version", "-V"}) {
+    auto version = runQuarvel({option}, dir.path());
+    EXPECT_EQ(version.status, 0);
+    // GNU's form: name and version, the copyright, the licence; a line each.
+    std::vector<std::string> lines;
+    std::istringstream text(version.out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << version.out;
+    EXPECT_EQ(lines[0], std::string("quarvel ") + QUARVEL_VERSION);
+    EXPECT_EQ(lines[1], "Copyright (c) 2026 The Quarvel developers");
+    EXPECT_EQ(lines[2].rfind("License MIT ", 0), 0u) << lines[2];
+    EXPECT_EQ(version.out.back(), '\n');
   }
 }
 

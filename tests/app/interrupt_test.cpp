@@ -82,8 +82,11 @@ TEST_P(Interrupt, DuringTheParseEndsTheInputAndTheBatch) {
   close(writer);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().number);
-  // The cut input is still reported; no further input starts.
-  EXPECT_NE(readFile(dir.path() + "/a.stats.html").find("</html>"), std::string::npos);
+  // The cut input is still reported, as a portion of its stream; no
+  // further input starts.
+  const std::string report = readFile(dir.path() + "/a.stats.html");
+  EXPECT_NE(report.find("</html>"), std::string::npos) << "no complete report";
+  EXPECT_NE(report.find("(portion only)"), std::string::npos);
   EXPECT_FALSE(fileExists(dir.path() + "/b.stats.html"));
   EXPECT_EQ(temporaryReports(dir.path()), std::vector<std::string>{});
 }

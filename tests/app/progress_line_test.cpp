@@ -271,8 +271,14 @@ TEST_F(ProgressOnTerminalTest, LargeInputsShowOneLineThatEndsCleared) {
     bool share;
   };
   std::vector<Case> cases = {{"local file", "big.xml", "big.stats.html", true}};
-  if (http) cases.push_back({"download of announced size", http->url("/big.xml"), "big.stats.html", true});
-  if (unsized) cases.push_back({"download of unknown size", unsized->url("/big.xml"), "big.stats.html", false});
+  // The downloads need the servers; the local file is checked regardless.
+  const bool network = !testing_support::skippedGroup("network");
+  if (network) {
+    ASSERT_TRUE(http->running()) << http->failure();
+    ASSERT_TRUE(unsized->running()) << unsized->failure();
+    cases.push_back({"download of announced size", http->url("/big.xml"), "big.stats.html", true});
+    cases.push_back({"download of unknown size", unsized->url("/big.xml"), "big.stats.html", false});
+  }
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,7 +299,7 @@ TEST_F(ProgressOnTerminalTest, LargeInputsShowOneLineThatEndsCleared) {
     ASSERT_FALSE(html.empty());
     EXPECT_EQ(html.find(first), std::string::npos);
   }
-  if (!http || !unsized) GTEST_SKIP() << quarvel_test::serverSkipReason("http or unsized");
+  if (!network) GTEST_SKIP() << testing_support::skipNote("network") << " (the local file passed)";
 }
 
 TEST_F(ProgressOnTerminalTest, NothingForSmallInputsNorWhenStandardErrorIsNoTerminal) {

@@ -97,7 +97,7 @@ TEST(ArrivalReport, PipeAndSlowHttpGiveTheReportOfTheLocalFile) {
   }
 
   auto server = quarvel_test::startTrickleHttpServer(file, 41, 1);
-  if (!server) GTEST_SKIP() << quarvel_test::serverSkipReason("trickle");
+  REQUIRE_SERVER(server);
   {
     SCOPED_TRACE("http");
     auto run = runQuarvel({server->url("/doc.xml")}, remote.path());

@@ -71,9 +71,6 @@ quarvel_test::TestCertificates HttpsTest::s_certificates;
 std::unique_ptr<ServerProcess> HttpsTest::s_https, HttpsTest::s_wrongName, HttpsTest::s_http,
     HttpsTest::s_redirect;
 
-#define REQUIRE_SERVER(server) \
-  if (!(server)) GTEST_SKIP() << quarvel_test::serverSkipReason(#server) << " (and openssl)"
-
 TEST_F(HttpsTest, TrustedCertificateGivesTheFiguresOfTheLocalFile) {
   REQUIRE_SERVER(s_https);
   REQUIRE_SERVER(s_redirect);

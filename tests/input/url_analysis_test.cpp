@@ -80,9 +80,6 @@ std::filesystem::path UrlAnalysisTest::s_root;
 std::unique_ptr<ServerProcess> UrlAnalysisTest::s_http, UrlAnalysisTest::s_ftp,
     UrlAnalysisTest::s_odd, UrlAnalysisTest::s_oddBad, UrlAnalysisTest::s_gzip;
 
-#define REQUIRE_SERVER(server) \
-  if (!(server)) GTEST_SKIP() << quarvel_test::serverSkipReason(#server)
-
 TEST_F(UrlAnalysisTest, RemoteDocumentGivesTheFiguresOfTheLocalFile) {
   REQUIRE_SERVER(s_http);
   REQUIRE_SERVER(s_ftp);

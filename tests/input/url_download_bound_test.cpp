@@ -31,7 +31,7 @@ class UrlDownloadBound : public ::testing::Test {
  protected:
   void SetUp() override {
     m_server = quarvel_test::startEndlessHttpServer();
-    if (!m_server) GTEST_SKIP() << quarvel_test::serverSkipReason("endless");
+    REQUIRE_SERVER(m_server);
   }
 
   // quarvel on the stream, in m_work, with TMPDIR at m_temp; fileSizeLimit

@@ -17,15 +17,19 @@ using quarvel_test::ServerProcess;
 
 TEST(UrlExpectedSizeTest, AnnouncedSizeOnceTheBodyArrives) {
   const std::string document = quarvel_test::sampleDocument();
-  const std::filesystem::path root = quarvel_test::serveDirectory(document);
+  const struct Served {
+    std::filesystem::path root;
+    ~Served() { std::filesystem::remove_all(root); }
+  } served{quarvel_test::serveDirectory(document)};
+  const std::filesystem::path& root = served.root;
   std::unique_ptr<ServerProcess> http = quarvel_test::startHttpServer(root);
   std::unique_ptr<ServerProcess> ftp = quarvel_test::startFtpServer(root);
   std::unique_ptr<ServerProcess> unsized = quarvel_test::startUnsizedHttpServer(root / "doc.xml");
   std::unique_ptr<ServerProcess> gzip = quarvel_test::startGzipHttpServer(root / "doc.xml");
-  if (!http || !ftp || !unsized || !gzip) {
-    std::filesystem::remove_all(root);
-    GTEST_SKIP() << quarvel_test::serverSkipReason("http, ftp, unsized or gzip");
-  }
+  REQUIRE_SERVER(http);
+  REQUIRE_SERVER(ftp);
+  REQUIRE_SERVER(unsized);
+  REQUIRE_SERVER(gzip);
 
   const int64_t size = static_cast<int64_t>(document.size());
   const struct {
@@ -53,7 +57,6 @@ TEST(UrlExpectedSizeTest, AnnouncedSizeOnceTheBodyArrives) {
     EXPECT_EQ(got, document) << manager.getErrorText();
     EXPECT_EQ(manager.getExpectedSize(), c.expected);
   }
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

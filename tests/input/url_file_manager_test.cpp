@@ -75,9 +75,6 @@ std::filesystem::path UrlFileManagerTest::s_root;
 std::unique_ptr<ServerProcess> UrlFileManagerTest::s_http, UrlFileManagerTest::s_ftp,
     UrlFileManagerTest::s_odd, UrlFileManagerTest::s_trickle;
 
-#define REQUIRE_SERVER(server) \
-  if (!(server)) GTEST_SKIP() << quarvel_test::serverSkipReason(#server)
-
 TEST_F(UrlFileManagerTest, OpenWithoutNameFails) {
   CXmlUrlFileManager manager;
   EXPECT_EQ(manager.Open(nullptr), 0);

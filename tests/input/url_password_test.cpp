@@ -74,9 +74,6 @@ std::filesystem::path UrlPasswordTest::s_root;
 quarvel_test::TestCertificates UrlPasswordTest::s_certificates;
 std::unique_ptr<ServerProcess> UrlPasswordTest::s_http, UrlPasswordTest::s_odd, UrlPasswordTest::s_wrongName;
 
-#define REQUIRE_SERVER(server) \
-  if (!(server)) GTEST_SKIP() << quarvel_test::serverSkipReason(#server)
-
 TEST_F(UrlPasswordTest, FailureLinesShowTheSafeForm) {
   REQUIRE_SERVER(s_http);
   REQUIRE_SERVER(s_odd);

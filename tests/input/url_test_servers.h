@@ -1,9 +1,9 @@
 // Real servers on the loopback address for the URL input tests: Python's
 // http.server, pyftpdlib, and small HTTP servers of our own that misbehave
-// on purpose or send slowly. Each runs as a child process and is stopped on destruction.
+// on purpose or send slowly. Each runs as a child process and is stopped on
+// destruction. Every test that uses one starts with REQUIRE_SERVER.
 #pragma once
 
-#include <utility>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -17,11 +17,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace quarvel_test {
 
@@ -84,17 +88,23 @@ inline bool accepts(int port) {
   return ok;
 }
 
+// A server child process; stopped on destruction. One that could not be
+// started holds why, with its own output, instead of a process.
 class ServerProcess {
  public:
   ServerProcess(pid_t pid, int port, std::string scheme)
       : m_pid(pid), m_port(port), m_scheme(std::move(scheme)) {}
+  explicit ServerProcess(std::string failure) : m_pid(-1), m_port(0), m_failure(std::move(failure)) {}
   ~ServerProcess() {
+    if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
   }
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
+  bool running() const { return m_pid > 0; }
+  const std::string& failure() const { return m_failure; }
   std::string url(const std::string& path) const {
     return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
   }
@@ -103,45 +113,81 @@ class ServerProcess {
   pid_t m_pid;
   int m_port;
   std::string m_scheme;
+  std::string m_failure;
 };
 
-// Starts argv (with "{port}" replaced by a free port), silenced, and waits
-// until it accepts connections; null when it cannot be started.
+// Skips the test when QUARVEL_TEST_SKIP names the network group; otherwise
+// fails it, with the server's own output, when the server did not start (or
+// was never started, as when its certificates could not be made).
+#define REQUIRE_SERVER(server)                                                                         \
+  do {                                                                                                 \
+    if (testing_support::skippedGroup("network")) GTEST_SKIP() << testing_support::skipNote("network"); \
+    if (!(server)) FAIL() << "server " #server " was not started (were its certificates made?)";       \
+    if (!(server)->running()) FAIL() << "server " #server " did not start: " << (server)->failure();    \
+  } while (0)
+
+// Starts argv (with "{port}" replaced by a free port) and waits until it
+// accepts connections. Its output is kept only to tell why it did not.
+// Nothing is started when QUARVEL_TEST_SKIP names the network group.
 inline std::unique_ptr<ServerProcess> startServer(const std::string& scheme,
                                                   std::vector<std::string> argv) {
-  if (access(kPython, X_OK) != 0) return nullptr;
+  auto failed = [](const std::string& why) { return std::make_unique<ServerProcess>(why); };
+  if (testing_support::skippedGroup("network")) return failed(testing_support::skipNote("network"));
+  if (access(kPython, X_OK) != 0)
+    return failed(std::string("no ") + kPython + " (Debian package python3; scripts/install-deps installs it)");
   int port = freePort();
-  if (port == 0) return nullptr;
+  if (port == 0) return failed("no free port on 127.0.0.1");
   for (auto& arg : argv)
     if (arg == "{port}") arg = std::to_string(port);
   std::vector<char*> args;
   for (auto& arg : argv) args.push_back(arg.data());
   args.push_back(nullptr);
 
+  std::string outputPath = (std::filesystem::temp_directory_path() / "quarvel-server-XXXXXX").string();
+  int output = mkostemp(outputPath.data(), O_CLOEXEC);
+  if (output < 0) return failed("cannot create a file for its output");
+  auto outputText = [&] {
+    std::ifstream in(outputPath, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.empty() ? std::string("(no output)") : text;
+  };
+  struct Cleanup {
+    int fd;
+    std::string path;
+    ~Cleanup() {
+      close(fd);
+      unlink(path.c_str());
+    }
+  } cleanup{output, outputPath};
+
   // The child dies with the test process, even when that one crashes.
   const pid_t parent = getpid();
   pid_t pid = fork();
-  if (pid < 0) return nullptr;
+  if (pid < 0) return failed("fork failed");
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
-    int devNull = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) dup2(devNull, fd);
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, 0);
+    dup2(output, 1);
+    dup2(output, 2);
     execv(args[0], args.data());
     _exit(127);
   }
 
-  auto server = std::make_unique<ServerProcess>(pid, port, scheme);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (accepts(port)) return server;
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {  // it gave up
-      server.release();
-      return nullptr;
+    if (accepts(port)) return std::make_unique<ServerProcess>(pid, port, scheme);
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {  // it gave up
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return failed(argv[0] + " exited with status " + std::to_string(code) + ":\n" + outputText());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return nullptr;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return failed("no connection accepted on port " + std::to_string(port) + " within 20 s:\n" + outputText());
 }
 
 inline std::unique_ptr<ServerProcess> startHttpServer(const std::filesystem::path& root) {
@@ -377,11 +423,6 @@ inline std::set<std::string> deletedFiles() {
       found.insert(entry.path().filename().string() + " " + target.string());
   }
   return found;
-}
-
-inline std::string serverSkipReason(const std::string& which) {
-  return "cannot start the test server " + which + " on 127.0.0.1 (needs " + kPython +
-         " with python3-pyftpdlib; scripts/install-deps installs them)";
 }
 
 }  // namespace quarvel_test

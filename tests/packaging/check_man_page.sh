@@ -3,9 +3,11 @@
 # mandoc's lint. Usage: check_man_page.sh MAN_PAGE
 set -euo pipefail
 page=$1
-skip() { echo "SKIP: $1 not found; scripts/install-deps installs it ($2)"; exit 77; }
-command -v groff >/dev/null || skip groff groff-base
-command -v mandoc >/dev/null || skip mandoc mandoc
+source "$(dirname "$0")/../support/require.sh"
+skip_if_named package
+require_tool groff groff-base
+require_tool mandoc mandoc
+require_tool man man-db
 
 status=0
 warnings=$(groff -wall -man -Tutf8 -z "$page" 2>&1) || status=1

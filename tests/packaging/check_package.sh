@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a build tree with CPack, unpacks it into a
-# scratch root with dpkg -x, and runs the binary from there: its version and
-# one analysis. Usage: check_package.sh BUILD_DIR VERSION
+# Builds the Debian package of a build tree with CPack, checks it with
+# lintian, unpacks it into a scratch root with dpkg -x, and runs the binary
+# from there: its version and one analysis. Usage: check_package.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
 version=$2
-for tool in cpack dpkg-deb dpkg; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool not found; scripts/install-deps installs it"; exit 77; }
-done
+top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/tests/support/require.sh"
+skip_if_named package
+require_tool cpack cmake
+require_tool dpkg-deb dpkg
+require_tool dpkg dpkg
+require_tool lintian lintian
+require_tool readelf binutils
 
 scratch=$(mktemp -d /tmp/quarvel-package-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -30,15 +35,40 @@ for library in libexpat1 libcurl4; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/quarvel ./usr/share/man/man1/quarvel.1.gz; do
+for path in ./usr/bin/quarvel ./usr/share/man/man1/quarvel.1.gz ./usr/share/doc/quarvel/copyright \
+  ./usr/share/doc/quarvel/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
 done
 
+# No error and no warning; the other tags are shown, not failed.
+lint_status=0
+lintian --pedantic -I --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 || lint_status=$?
+grep -v "running with root privileges" "$scratch/lintian.log" || true
+[[ $lint_status -eq 0 ]] || fail "lintian: status $lint_status"
+
 dpkg -x "$deb" "$scratch/root"
 quarvel=$scratch/root/usr/bin/quarvel
-[[ $("$quarvel" --version) == "quarvel $version" ]] || fail "--version: $("$quarvel" --version)"
+[[ $("$quarvel" --version | head -n1) == "quarvel $version" ]] || fail "--version: $("$quarvel" --version)"
+# The copyright line of --version, LICENSE and the package's copyright file agree.
+holder=$(grep -m1 "^Copyright (c) " "$top/LICENSE")
+[[ $("$quarvel" --version | sed -n 2p) == "$holder" ]] || fail "--version copyright: $("$quarvel" --version)"
+doc=$scratch/root/usr/share/doc/quarvel
+grep -qx "Copyright: ${holder#Copyright (c) }" "$doc/copyright" || fail "copyright file: $(cat "$doc/copyright")"
+grep -qx "License: Expat" "$doc/copyright" || fail "copyright file names no Expat licence"
+zcat "$doc/changelog.gz" | head -n1 | grep -q "^quarvel ($version) " || fail "changelog: $(zcat "$doc/changelog.gz" | head -n1)"
 zcat "$scratch/root/usr/share/man/man1/quarvel.1.gz" | grep -q "^\.TH QUARVEL 1 .*quarvel $version" ||
   fail "man page of another version"
+
+# Stripped, in the package and by a stripped install, down to the compiler's
+# identification.
+cmake --install "$build" --strip --prefix "$scratch/install" >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log"; fail "cmake --install --strip"; }
+for binary in "$quarvel" "$scratch/install/bin/quarvel"; do
+  sections=$(readelf -SW "$binary")
+  for section in .symtab .debug_info .comment; do
+    ! grep -qF " $section " <<<"$sections" || fail "$binary keeps $section"
+  done
+done
 
 mkdir "$scratch/work"
 cat >"$scratch/work/shelf.xml" <<'XML'

@@ -13,11 +13,14 @@ directory and a fresh process:
     malformed-looking characters, long texts and mixed content.
 
 Each case's outputs (the HTML reports, the batch index, logfile.log, and the
-exit status with standard error) are compared with tests/fixtures/regression/CASE/FILE.gz.
+exit status with standard error) are compared with
+tests/fixtures/regression/CASE/FILE.gz; a folder there without its case fails
+too.
 The only thing masked is the elapsed seconds of the batch summary line.
 
   check_outputs.py --quarvel PATH            compare (the ctest)
   check_outputs.py --quarvel PATH --update   rewrite the expected outputs
+                                             (and remove those of cases gone)
 """
 import argparse
 import glob
@@ -180,6 +183,18 @@ def main():
                 if f.read() != hashes:
                     print("FAIL: bench/run no longer generates the documents the outputs were kept for")
                     failures += 1
+
+        # A kept folder whose case is gone would otherwise go unnoticed.
+        names = {name for name, _, _ in all_cases}
+        stale = sorted(entry for entry in (os.listdir(EXPECTED) if os.path.isdir(EXPECTED) else [])
+                       if os.path.isdir(os.path.join(EXPECTED, entry)) and entry not in names)
+        for name in stale:
+            if args.update:
+                shutil.rmtree(os.path.join(EXPECTED, name))
+                print("removed %s: no such case" % name)
+            else:
+                print("FAIL %s: expected outputs kept for a case that no longer exists" % name)
+                failures += 1
 
         for name, inputs, directory_run in all_cases:
             outputs = run_case(args.quarvel, inputs, directory_run)

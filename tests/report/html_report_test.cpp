@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -67,7 +68,8 @@ class HtmlReport : public ::testing::Test {
   }
   void TearDown() override {
     ::chmod(m_dir.c_str(), 0755);
-    std::system(("rm -rf '" + m_dir + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
   }
 
   std::string path(const std::string& name) const { return m_dir + "/" + name; }

@@ -206,6 +206,38 @@ TEST(ReportEdges, AttributeSpacingIsSignificantAboveOnePercent) {
   }
 }
 
+TEST(ReportEdges, GainRowsFromTheFirstByteGained) {
+  // One blank of indentation in 9 bytes already has its share and its gain
+  // row; no indentation has neither. Leaf patterns that flattening cannot
+  // shorten have no gain figure.
+  const Row indentation{"m1", "_ContentSpacingIndentation", "Help on Content Indentation", "Indentation", "1 bytes",
+                        "(11.11% of overall stream size)"};
+  const Row indentationGain{"m2", "_ContentSpacingIndentationGain", "Help on Content Indentation Gain",
+                            "Gain obtained by removing indentation", "11.11%"};
+  const Row noIndentation{"m1", "_ContentSpacingIndentation", "Help on Content Indentation", "Indentation", "0 bytes"};
+  const Row noPatternGain{"m2", "_PatternGain", "Help on Pattern Gain", "Gain obtained by flattening patterns", "N/A"};
+  struct Case {
+    const char* xml;
+    std::string report_golden::Blocks::*block;
+    std::string shown;
+    const char* absent;  // a help id the block lacks
+  } cases[] = {
+      {"<r> x</r>", &report_golden::Blocks::spacing, report_golden::rows({indentation, indentationGain}), nullptr},
+      {"<r>x</r>", &report_golden::Blocks::spacing, report_golden::rows({noIndentation}),
+       "_ContentSpacingIndentationGain"},
+      {"<r><p a=\"1\"/><p a=\"1\"/><p a=\"1\"/><p a=\"1\" b=\"2\"/></r>", &report_golden::Blocks::pattern,
+       row(noPatternGain), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    const report_golden::Blocks blocks = report_golden::blocksOf(report_golden::analyse("gain.xml", c.xml).html);
+    EXPECT_TRUE(has(blocks.*c.block, c.shown)) << blocks.*c.block;
+    if (c.absent != nullptr) {
+      EXPECT_FALSE(has(blocks.*c.block, c.absent));
+    }
+  }
+}
+
 TEST(ReportEdges, SixLevelsAllInTheReportFourInTheDump) {
   const report_golden::Analysis analysis =
       report_golden::analyse("deep.xml", "<a><b><c><d><e><f/></e></d></c></b></a>");

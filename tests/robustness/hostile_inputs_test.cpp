@@ -272,8 +272,12 @@ std::vector<HostileCase> hostileCases() {
                      EXPECT_EQ(truncate(path.c_str(), kBigInput / 4), 0);
                      kill(pid, SIGCONT);
                    },
+                   // Stopped before half the input, cut to a quarter: it reads
+                   // on to the cut, or stops where it already was past it.
                    [](const std::string& page, const std::string&) {
-                     EXPECT_LE(leadingNumber(figure(page, "_StreamSize")), kBigInput / 2);
+                     const long long size = leadingNumber(figure(page, "_StreamSize"));
+                     EXPECT_GE(size, kBigInput / 4);
+                     EXPECT_LE(size, kBigInput / 2);
                    }});
   cases.push_back({"RemovedWhileRead", makeBigInput, Outcome::Reported, nullptr, 64, 60,
                    {{"_StreamSize", std::to_string(kBigInput) + " bytes"}, {"_NbTotalElements", std::to_string(kBigElements + 1)}},

@@ -90,14 +90,35 @@ TEST(Patterns, ElementReachedThroughAnUnmarkedElementIsAPatternOfItsOwn) {
   EXPECT_FALSE(elementAt(logic, "r/rec/w/i")->isMarked());
 }
 
-TEST(Patterns, LeafPatternWithoutTextHasNoGain) {
-  CAppLogic logic;
-  ASSERT_EQ(analyse(logic, "<r><p a=\"1\" b=\"2\"/><p a=\"3\" b=\"4\"/><p a=\"5\" b=\"6\"/><p a=\"7\" b=\"8\"/></r>"), 1);
-  EXPECT_EQ(logic.getDistinctPatterns(), 1);
-  EXPECT_EQ(logic.getPatternHeight(), 1);
-  EXPECT_EQ(logic.getPatternSize(), 3);
-  EXPECT_EQ(logic.getPatternFlattenSize(), 3);
-  EXPECT_EQ(patternGain(logic), 0);
+TEST(Patterns, LeafPatternsHoldEveryAttributeNameAndGainNothing) {
+  // Leaves without text have no end tag to save: flattening gains nothing.
+  // Every attribute name counts and is dumped, also one too rare to be
+  // marked (b, once of four).
+  struct Row {
+    const char* xml;
+    bool bMarked;
+  } rows[] = {
+      {"<r><p a=\"1\" b=\"2\"/><p a=\"3\" b=\"4\"/><p a=\"5\" b=\"6\"/><p a=\"7\" b=\"8\"/></r>", true},
+      {"<r><p a=\"1\"/><p a=\"1\"/><p a=\"1\"/><p a=\"1\" b=\"2\"/></r>", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.xml);
+    CAppLogic logic;
+    ASSERT_EQ(analyse(logic, row.xml), 1);
+    EXPECT_EQ(logic.getDistinctPatterns(), 1);
+    EXPECT_EQ(logic.getPatternHeight(), 1);
+    EXPECT_EQ(logic.getPatternSize(), 3);
+    EXPECT_EQ(logic.getPatternFlattenSize(), 3);
+    EXPECT_EQ(patternGain(logic), 0);
+    CElement* p = elementAt(logic, "r/p");
+    for (CAttribute* attribute : p->getAttributes()) {
+      if (std::string(attribute->getName()) == "b") {
+        EXPECT_EQ(attribute->isMarked() != 0, row.bMarked);
+      }
+    }
+    EXPECT_EQ(stats_test::captureLog([&] { logic.dumpPattern(logic.getRoot(), 0); }),
+              "  <p a(=number) b(=number)>\n");
+  }
 }
 
 TEST(Patterns, ParseErrorLeavesNothingMarked) {

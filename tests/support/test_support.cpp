@@ -150,6 +150,19 @@ int analyseDocument(CAppLogic& analyser, const std::string& xml, const std::stri
   return analyser.process(path.c_str());
 }
 
+bool skippedGroup(const std::string& group) {
+  const char* listed = std::getenv("QUARVEL_TEST_SKIP");
+  std::stringstream names(listed != nullptr ? listed : "");
+  for (std::string name; std::getline(names, name, ',');) {
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name == group) return true;
+  }
+  return false;
+}
+
+std::string skipNote(const std::string& group) { return "skipped: QUARVEL_TEST_SKIP names " + group; }
+
 ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& path) : m_saved(fs::current_path().string()) {
   fs::current_path(path);
 }

@@ -87,6 +87,13 @@ LimitedRunResult runQuarvelLimited(const std::vector<std::string>& arguments, co
 // Analyses the document text as a local file named name; returns process().
 int analyseDocument(CAppLogic& analyser, const std::string& xml, const std::string& name = "doc.xml");
 
+// Tests that need a tool or a server fail when it is missing. The one way
+// to skip such a group of tests is to name it in QUARVEL_TEST_SKIP, a list
+// separated by commas ("browser,network,package").
+bool skippedGroup(const std::string& group);
+// The message of a test skipped that way.
+std::string skipNote(const std::string& group);
+
 // Runs a body with the working directory changed, restoring it afterwards.
 class ScopedWorkingDirectory {
  public:
