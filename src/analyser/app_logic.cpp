@@ -12,7 +12,8 @@
 #include "analyser/handlers.h"
 #include "analyser/parse_events.h"
 #include "analyser/value_records.h"
-#include "app/log.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 #include "input/file_manager.h"
 #include "stats/markup_scanner.h"
 

@@ -11,6 +11,7 @@
 
 #include "analyser/event_queue.h"
 #include "analyser/parser_driver.h"
+#include "analyser/progress_listener.h"
 #include "model/element.h"
 #include "model/string_list.h"
 #include "stats/attributes.h"
@@ -26,19 +27,6 @@ struct InterfaceId {
 };
 extern const InterfaceId IID_IUnknown;
 extern const InterfaceId IID_IAppLogic;
-
-// Told how far the read of an input has come; never touches the analysis.
-class CProgressListener {
- public:
-  virtual ~CProgressListener() = default;
-  // An input starts: its name and its size in bytes, -1 when unknown.
-  virtual void onInputStart(const char* name, int64_t expectedSize) = 0;
-  // bytesRead bytes of it have been read so far; expectedSize is its size as
-  // known now (a download learns it once the transfer started), -1 when unknown.
-  virtual void onInputProgress(int64_t bytesRead, int64_t expectedSize) = 0;
-  // The input ended, however it ended.
-  virtual void onInputEnd() = 0;
-};
 
 using CElementList = CGrowArray<CElement*>;
 using CNodeList = CGrowArray<CNode*>;
@@ -57,8 +45,6 @@ class CAppLogic {
   virtual int32_t Release();
 
   CElement* getRoot() const { return m_pRoot; }
-  // The parser handle (null outside process()).
-  XML_Parser* getParserPtr() { return m_parser.handlePtr(); }
   // The element the next parser event belongs to, moved by the handlers.
   CElement* getCurrentElement() const { return m_pCurrent; }
   void setCurrentElement(CElement* element) { m_pCurrent = element; }

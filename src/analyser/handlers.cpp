@@ -6,7 +6,8 @@
 #include <string>
 
 #include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 #include "model/utf8.h"
 
 int32_t g_nPendingLength = 0;

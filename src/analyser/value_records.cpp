@@ -5,7 +5,8 @@
 #include <new>
 
 #include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 #include "model/node.h"
 
 namespace {

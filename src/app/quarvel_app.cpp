@@ -12,8 +12,9 @@
 
 #include "analyser/app_logic.h"
 #include "app/command_line.h"
-#include "app/log.h"
 #include "app/progress_line.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "report/html_report.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sys/types.h>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace {
 

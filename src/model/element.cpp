@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "model/tree_walk.h"
 
 CElement::CElement(CAppLogic* owner, CElement* parent, const char* name) : CNode(1), m_pParent(parent) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "input/input_name.h"
 #include "report/report_listings.h"
 #include "report/text_format.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "model/tree_walk.h"
 #include "stats/naming.h"
 
