@@ -18,6 +18,7 @@
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "report/html_report.h"
+#include "report/statistical_dump.h"
 
 namespace {
 // The analysis leaveLastAnalysisToExit() keeps: still referenced when the
@@ -87,7 +88,7 @@ bool QuarvelApp::analyseInput(CAppLogic& analyser, const std::string& name) {
   }
   failure.clear();
   if (!guarded("QuarvelApp::analyseInput, writeStatisticalDump", failure, [&] {
-        analyser.writeStatisticalDump();
+        writeStatisticalDump(analyser);
         return true;
       })) {
     std::fprintf(stderr, "quarvel: %s: text dump: %s\n", name.c_str(), failure.c_str());

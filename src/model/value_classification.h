@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class CElement;
+
 // Each test takes a terminated single-byte text (null counts as empty) and
 // gives 1 or 0. Bytes 0x80 to 0xFF are never digits.
 int isDigitsOrSep(const char* text, char separator);
@@ -31,3 +33,7 @@ int32_t sampleIndex(int32_t r, int32_t n);
 int32_t nextRandom();
 // Puts the generator back to its starting state. For tests only.
 void resetRandomForTests();
+
+// The post-pass of the value kinds: every node of the subtree gets the kind
+// its first, last and sampled values vote for.
+void classifyValues(CElement* element);

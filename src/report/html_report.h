@@ -15,8 +15,8 @@ class CAppLogic;
 // as it was and no temporary file remains. A template missing from the store
 // ends the page at that point: the shortened page still replaces the report,
 // and the result is 0 with the missing id in `failure`.
-int writeHtmlReport(CAppLogic& analyser, const char* inputName, std::string& failure);
+int writeHtmlReport(const CAppLogic& analyser, const char* inputName, std::string& failure);
 
 // The same with the templates taken from `templates`.
-int writeHtmlReport(CAppLogic& analyser, const char* inputName, const TemplateSource& templates,
+int writeHtmlReport(const CAppLogic& analyser, const char* inputName, const TemplateSource& templates,
                     std::string& failure);

@@ -5,21 +5,37 @@
 #include "report/report_section_rows.h"
 #include "report/report_sections.h"
 #include "report/text_format.h"
+#include "stats/content.h"
 
 using namespace report_rows;
 
 int multiPartVerdictId(double percent) {
-  if (percent < 0.1) return 0;
-  if (percent < 10) return 202;
-  if (percent < 30) return 203;
+  switch (multiPartBand(percent)) {
+    case MultiPartBand::kNegligible:
+      return 0;
+    case MultiPartBand::kNotSignificant:
+      return 202;
+    case MultiPartBand::kSignificant:
+      return 203;
+    case MultiPartBand::kQuestionable:
+      break;
+  }
   return 204;
 }
 
 int correlationVerdictId(double percent) {
-  if (percent < 10) return 214;
-  if (percent < 20) return 215;
-  if (percent < 35) return 216;
-  if (percent < 50) return 217;
+  switch (correlationBand(percent)) {
+    case CorrelationBand::kHighlyUncorrelated:
+      return 214;
+    case CorrelationBand::kSomewhatUncorrelated:
+      return 215;
+    case CorrelationBand::kSomewhatCorrelated:
+      return 216;
+    case CorrelationBand::kCorrelated:
+      return 217;
+    case CorrelationBand::kHighlyCorrelated:
+      break;
+  }
   return 218;
 }
 
@@ -39,7 +55,7 @@ void writeShareRow(CReportFile& file, std::string_view rowClass, std::string_vie
 
 }  // namespace
 
-void writeContentTable(CReportFile& file, CAppLogic& analyser) {
+void writeContentTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& bytes = reportString(kBytesFormat);
   writeStatRow(file, kFirstClass, "_ContentMin", 191, reportString(192),
                formatText(bytes, analyser.getContentMin()), kSpace, 1);
@@ -58,7 +74,7 @@ void writeContentTable(CReportFile& file, CAppLogic& analyser) {
                verdict != 0 ? std::string_view(reportString(verdict)) : kSpace);
 }
 
-void writeCorrelationTable(CReportFile& file, CAppLogic& analyser) {
+void writeCorrelationTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& percent = reportString(kPercentFormat);
   const double highest = analyser.getContentDuplicationMax() * 100;
   const double mean = analyser.getContentDuplicationMean() * 100;
@@ -79,7 +95,7 @@ void writeCorrelationTable(CReportFile& file, CAppLogic& analyser) {
   writeStatRow(file, kSecondClass, "_ContentDuplication", 212, reportString(213), value);
 }
 
-void writeSpacingTable(CReportFile& file, CAppLogic& analyser) {
+void writeSpacingTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& bytes = reportString(kBytesFormat);
   const int32_t streamSize = analyser.getStreamSize();
   const int32_t indentation = analyser.getIndentation();

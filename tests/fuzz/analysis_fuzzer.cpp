@@ -9,6 +9,7 @@
 
 #include "analyser/app_logic.h"
 #include "report/html_report.h"
+#include "report/statistical_dump.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Reports land in a scratch directory of the fuzzer's own.
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CAppLogic analyser;
   analyser.process("input.xml");
-  analyser.writeStatisticalDump();
+  writeStatisticalDump(analyser);
   std::string failure;
   writeHtmlReport(analyser, "input.xml", failure);
   return 0;
