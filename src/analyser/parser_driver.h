@@ -9,8 +9,8 @@
 
 class CEventQueue;
 
-// Alone on its cache lines: the parsing thread writes it for every event,
-// while the analysis thread writes the analyser around it.
+// Alone on its cache lines: the reading thread writes it for every event,
+// while the tree thread writes what sits around it (see CAnalysisPipeline).
 class alignas(64) CParserDriver {
  public:
   CParserDriver() = default;
