@@ -9,34 +9,15 @@
 
 using namespace report_rows;
 
+// The string ids of the verdicts, one per band in the bands' order.
 int multiPartVerdictId(double percent) {
-  switch (multiPartBand(percent)) {
-    case MultiPartBand::kNegligible:
-      return 0;
-    case MultiPartBand::kNotSignificant:
-      return 202;
-    case MultiPartBand::kSignificant:
-      return 203;
-    case MultiPartBand::kQuestionable:
-      break;
-  }
-  return 204;
+  static constexpr int kIds[] = {0, 202, 203, 204};
+  return kIds[static_cast<int>(multiPartBand(percent))];
 }
 
 int correlationVerdictId(double percent) {
-  switch (correlationBand(percent)) {
-    case CorrelationBand::kHighlyUncorrelated:
-      return 214;
-    case CorrelationBand::kSomewhatUncorrelated:
-      return 215;
-    case CorrelationBand::kSomewhatCorrelated:
-      return 216;
-    case CorrelationBand::kCorrelated:
-      return 217;
-    case CorrelationBand::kHighlyCorrelated:
-      break;
-  }
-  return 218;
+  static constexpr int kIds[] = {214, 215, 216, 217, 218};
+  return kIds[static_cast<int>(correlationBand(percent))];
 }
 
 namespace {

@@ -98,16 +98,10 @@ double ContentStats::getContentMultipleParts(int32_t elements) const {
 }
 
 const char* ContentStats::getMultiPartVerdict(double percent) {
-  switch (multiPartBand(percent)) {
-    case MultiPartBand::kNegligible:
-    case MultiPartBand::kNotSignificant:
-      return "(not significant)";
-    case MultiPartBand::kSignificant:
-      return "(significant)";
-    case MultiPartBand::kQuestionable:
-      break;
-  }
-  return "(questionable)";
+  // The dump gives no verdict of its own to the smallest band.
+  static constexpr const char* kTexts[] = {"(not significant)", "(not significant)", "(significant)",
+                                           "(questionable)"};
+  return kTexts[static_cast<int>(multiPartBand(percent))];
 }
 
 double ContentStats::getContentDuplicationMean(CElement* root) const {
@@ -118,19 +112,10 @@ double ContentStats::getContentDuplicationMean(CElement* root) const {
 }
 
 const char* ContentStats::getCorrelationVerdict(double percent) {
-  switch (correlationBand(percent)) {
-    case CorrelationBand::kHighlyUncorrelated:
-      return "(content is highly uncorrelated)";
-    case CorrelationBand::kSomewhatUncorrelated:
-      return "(content is somewhat uncorrelated)";
-    case CorrelationBand::kSomewhatCorrelated:
-      return "(content is somewhat correlated)";
-    case CorrelationBand::kCorrelated:
-      return "(content is correlated)";
-    case CorrelationBand::kHighlyCorrelated:
-      break;
-  }
-  return "(content is highly correlated)";
+  static constexpr const char* kTexts[] = {"(content is highly uncorrelated)", "(content is somewhat uncorrelated)",
+                                           "(content is somewhat correlated)", "(content is correlated)",
+                                           "(content is highly correlated)"};
+  return kTexts[static_cast<int>(correlationBand(percent))];
 }
 
 double ContentStats::getContentDuplicationStdDev(CElement* root) const {

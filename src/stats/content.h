@@ -7,7 +7,8 @@
 #include "model/string_hash_table.h"
 #include "model/string_list.h"
 
-// Where a multiple part percentage falls; the writers give each band its text.
+// Where a multiple part percentage falls; the writers give each band its
+// text (in this order: they index by it).
 enum class MultiPartBand {
   kNegligible,      // below 0.1
   kNotSignificant,  // below 10
@@ -16,7 +17,7 @@ enum class MultiPartBand {
 };
 MultiPartBand multiPartBand(double percent);
 
-// Where a mean content duplication percentage falls.
+// Where a mean content duplication percentage falls (in this order).
 enum class CorrelationBand {
   kHighlyUncorrelated,    // below 10
   kSomewhatUncorrelated,  // below 20
