@@ -74,8 +74,8 @@ class alignas(64) CNode {
   virtual void clearValues();
 
   // Compares value with the 40 newest values. On a match: counts a repeat,
-  // tells the owner (countRepeatedValue), and returns 1. The value is not recorded (addValue
-  // does both).
+  // tells the owner (countRepeatedValue), and returns 1. The value is not
+  // recorded (addValue does both).
   int checkRepeatedValue(const COwnedString* value);
   // Repeats / values; 0 without values.
   double getRepeatRatio() const;
