@@ -4,7 +4,7 @@
 # Included by the top-level CMakeLists.txt, this file adds a build step that
 # runs itself again in script mode (cmake -P) to turn every
 # src/report/templates/<id>.html and src/report/templates/strings.txt into
-# one generated C++ source, which it adds to quarvel_core. The generated
+# one generated C++ source, which it adds to quarvel_report. The generated
 # source defines the tables declared in src/report/embedded_resources.h.
 
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -75,4 +75,4 @@ add_custom_command(
   DEPENDS ${QUARVEL_TEMPLATE_INPUTS} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Embedding the HTML report templates"
   VERBATIM)
-target_sources(quarvel_core PRIVATE ${QUARVEL_EMBEDDED_SOURCE})
+target_sources(quarvel_report PRIVATE ${QUARVEL_EMBEDDED_SOURCE})

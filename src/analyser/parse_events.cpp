@@ -4,9 +4,9 @@
 #include <limits>
 #include <new>
 
-#include "analyser/app_logic.h"
-#include "analyser/handlers.h"
 #include "analyser/parser_driver.h"
+#include "analyser/value_records.h"
+#include "stats/stream_counters.h"
 
 namespace {
 
@@ -131,22 +131,26 @@ void recordChunkEnd(CEventQueue& queue, int32_t length) {
   put32(at, static_cast<size_t>(length));
 }
 
+void CEventReplay::begin(CElement* root, CEventQueue& rawChunks) {
+  m_builder.begin(root);
+  m_pRawChunks = &rawChunks;
+}
+
 bool CEventReplay::replay(const char* data, size_t size) {
   const char* at = data;
   const char* const end = data + size;
   try {
     while (at < end) {
-      void* current = m_logic.getCurrentElement();
       switch (*at++) {
         case kChunkStart: {
           const uint32_t length = get32(at);
-          m_logic.takeChunk(at, static_cast<int32_t>(length));
+          recordRawChunk(*m_pRawChunks, at, static_cast<int32_t>(length));
           at += length + 1;
           break;
         }
         case kChunkEnd:
-          m_logic.addStreamSize(static_cast<int32_t>(get32(at)));
-          if (m_logic.isStopped()) return false;
+          m_stream.addStreamSize(static_cast<int32_t>(get32(at)));
+          if (m_flags.m_bStop) return false;
           break;
         case kStartElement: {
           const uint32_t count = get32(at);
@@ -160,40 +164,40 @@ bool CEventReplay::replay(const char* data, size_t size) {
           }
           m_attributes[2 * static_cast<size_t>(count)] = nullptr;
           at += bytes;
-          cbk_startElement(current, name, m_attributes.data());
+          m_builder.cbk_startElement(name, m_attributes.data());
           break;
         }
         case kEndElement:
-          cbk_endElement(current, nullptr);
+          m_builder.cbk_endElement();
           break;
         case kText: {
           const uint32_t length = get32(at);
-          cbk_characterData(current, at, static_cast<int>(length));
+          m_builder.cbk_characterData(at, static_cast<int>(length));
           at += length;
           break;
         }
         case kComment: {
           const uint32_t length = get32(at);
-          cbk_comment(current, at);
+          m_builder.cbk_comment(at);
           at += length + 1;
           break;
         }
         case kStartCData:
-          cbk_startCData(current);
+          m_builder.cbk_startCData();
           break;
         case kEndCData:
-          cbk_endCData(current);
+          m_builder.cbk_endCData();
           break;
         case kInstruction:
-          cbk_processingInstruction(current, nullptr, nullptr);
+          m_builder.cbk_processingInstruction();
           break;
         default:
           return false;
       }
-      if (m_logic.isOutOfMemory()) return false;
+      if (m_flags.m_bOutOfMemory) return false;
     }
   } catch (const std::bad_alloc&) {
-    m_logic.noteOutOfMemory();
+    m_flags.m_bOutOfMemory = 1;
     return false;
   }
   return true;

@@ -9,8 +9,8 @@
 
 class CEventQueue;
 
-// Alone on its cache lines: the parsing thread writes it for every event,
-// while the analysis thread writes the analyser around it.
+// Alone on its cache lines: the reading thread writes it for every event,
+// while the tree thread writes what sits around it (see CAnalysisPipeline).
 class alignas(64) CParserDriver {
  public:
   CParserDriver() = default;
@@ -45,8 +45,6 @@ class alignas(64) CParserDriver {
     return m_bRecordFailed || (m_handle != nullptr && XML_GetErrorCode(m_handle) == XML_ERROR_NO_MEMORY);
   }
 
-  XML_Parser* handlePtr() { return &m_handle; }
-  bool isActive() const { return m_handle != nullptr; }
   // For the recording callbacks: the queue, each event, and an event that
   // could not be recorded (the parse stops).
   CEventQueue* events() const { return m_pEvents; }

@@ -4,9 +4,11 @@
 #include <limits>
 #include <new>
 
-#include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 #include "model/node.h"
+#include "stats/markup_scanner.h"
+#include "stats/stream_counters.h"
 
 namespace {
 
@@ -40,17 +42,24 @@ bool CValueReplay::replay(const char* data, size_t size) {
     const char* bytes = at + kHeader;
     at = bytes + length + 1;
     if (node == nullptr) {
-      m_logic.countChunk(bytes, static_cast<int32_t>(length));
+      m_counts.lineFeeds += countLineFeeds(bytes, static_cast<int32_t>(length));
+      m_counts.attributeSpacing += countAttributeSpacing(bytes);
       continue;
     }
     try {
       node->addValue(bytes, length);
     } catch (const std::bad_alloc&) {
-      g_nLastError = 4000;
+      g_nLastError = kErrorOutOfMemory;
       logError(0, "CNode::addValue", "Out of memory");
-      m_logic.noteOutOfMemory();
+      m_flags.m_bOutOfMemory = 1;
       return false;
     }
   }
   return true;
+}
+
+CValueReplay::ChunkCounts CValueReplay::takeCounts() {
+  ChunkCounts counts = m_counts;
+  m_counts = ChunkCounts{};
+  return counts;
 }

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "analyser/analysis_flags.h"
 #include "analyser/event_queue.h"
 
-class CAppLogic;
 class CNode;
 
 // A value for node: `length` bytes of text, text[length] being 0. node must
@@ -19,16 +19,28 @@ void recordValue(CEventQueue& queue, CNode* node, const char* text, size_t lengt
 // The bytes of one chunk read (chunk[length] is 0).
 void recordRawChunk(CEventQueue& queue, const char* chunk, int32_t length);
 
-// Records the values of one input into their nodes.
+// Records the values of one input into their nodes, and counts the line
+// feeds and the attribute spacing of its chunks. Runs on the consumer's side
+// of the value queue: the nodes' values and the counts below are that
+// thread's until the queue finished.
 class CValueReplay {
  public:
-  // logic must outlive the replay.
-  explicit CValueReplay(CAppLogic& logic) : m_logic(logic) {}
+  // flags must outlive the replay.
+  explicit CValueReplay(CAnalysisFlags& flags) : m_flags(flags) {}
   // Records a block of whole records. false once memory ran out: the value
   // that did not fit was lost, the analysis is marked out of memory, and
   // nothing more is recorded.
   bool replay(const char* data, size_t size);
 
+  // The raw counts of the chunks replayed since the last takeCounts, which
+  // starts them again from 0.
+  struct ChunkCounts {
+    int32_t lineFeeds = 0;
+    int32_t attributeSpacing = 0;
+  };
+  ChunkCounts takeCounts();
+
  private:
-  CAppLogic& m_logic;
+  CAnalysisFlags& m_flags;
+  ChunkCounts m_counts;
 };

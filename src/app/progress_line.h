@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "analyser/app_logic.h"
+#include "analyser/progress_listener.h"
 
 // Inputs larger than this get a progress line: a known size above it, or an
 // unknown size once more than this was read.

@@ -13,14 +13,16 @@
 #include "analyser/app_logic.h"
 #include "app/command_line.h"
 #include "app/input_listing.h"
-#include "app/log.h"
 #include "app/progress_line.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "model/value_classification.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/report_name.h"
+#include "report/statistical_dump.h"
 
 namespace {
 // The analysis leaveLastAnalysisToExit() keeps: still referenced when the
@@ -168,7 +170,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
   row.status = inputStatus(processed, g_nLastError, analyser.getStreamSize(), analyser.isFullStream() != 0, failure);
   failure.clear();
   if (!guarded("QuarvelApp::analyseInput, writeStatisticalDump", failure, [&] {
-        analyser.writeStatisticalDump();
+        writeStatisticalDump(analyser);
         return true;
       })) {
     tell(input, "text dump: " + failure);

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "input/local_file_manager.h"

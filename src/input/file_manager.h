@@ -30,8 +30,8 @@ class CXmlFileManager {
   // Releases the input; 1.
   virtual int Close() = 0;
 
-  virtual void setUserData(int data) { m_nUserData = data; }
-  virtual int getUserData() const { return m_nUserData; }
+  void setUserData(int data) { m_nUserData = data; }
+  int getUserData() const { return m_nUserData; }
 
   int isCancelled() const { return m_bCancelled; }
   void setCancelled(int flag) { m_bCancelled = flag; }

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "input/interrupt.h"
 
 namespace {

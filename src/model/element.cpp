@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "model/tree_walk.h"
 
-CElement::CElement(CAppLogic* owner, CElement* parent, const char* name) : CNode(1), m_pParent(parent) {
+CElement::CElement(CValueSink* owner, CElement* parent, const char* name) : CNode(1), m_pParent(parent) {
   m_pOwner = owner;
   setName(name);
   setDisplayName(name);

@@ -13,8 +13,9 @@
 
 class CElement : public CNode {
  public:
+  // Every node of the subtree hands its values to owner (see CNode).
   // An empty name gives "__root__"; a null name leaves the node unnamed.
-  CElement(CAppLogic* owner, CElement* parent, const char* name);
+  CElement(CValueSink* owner, CElement* parent, const char* name);
   // Destroys the attributes and the whole subtree, without recursion.
   ~CElement() override;
 
@@ -76,3 +77,6 @@ class CElement : public CNode {
   // allocated (the linear search is then used: the array stays the truth).
   std::unique_ptr<std::unordered_map<std::string_view, int32_t>> m_pAttributeIndex;
 };
+
+using CElementList = CGrowArray<CElement*>;
+using CNodeList = CGrowArray<CNode*>;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "analyser/app_logic.h"
 #include "model/value_kind.h"
 #include "model/value_shape.h"
+#include "model/value_sink.h"
 
 CNode::~CNode() { clearOwnValues(); }
 
@@ -48,8 +48,8 @@ void CNode::addValue(const char* text, size_t length) {
 }
 
 void CNode::takeValue(const char* text, size_t length) {
-  if (m_pOwner != nullptr && m_pOwner->queuesValues())
-    m_pOwner->queueValue(this, text, length);
+  if (m_pOwner != nullptr)
+    m_pOwner->takeValue(*this, text, length);
   else
     addValue(text, length);
   ++m_nValuesTaken;

@@ -12,7 +12,7 @@
 #include "model/node_values.h"
 #include "model/owned_string.h"
 
-class CAppLogic;
+class CValueSink;
 
 class alignas(64) CNode {
  public:
@@ -58,9 +58,8 @@ class alignas(64) CNode {
   // by a 0 byte): the repeat test against the 40 newest values, and the value
   // is recorded. Empty values are the caller's to skip.
   void addValue(const char* text, size_t length);
-  // The way the tree hands a value over: addValue at once, or, while the
-  // owner records values on a thread of their own, queued for it (the node
-  // must then not be touched by anything else until the analysis ended).
+  // The way the tree hands a value over: to the owner, which records it at
+  // once or later (see CValueSink); without an owner, addValue at once.
   void takeValue(const char* text, size_t length);
   // Values handed over so far (takeValue), recorded or not yet.
   int32_t getValuesTaken() const { return m_nValuesTaken; }
@@ -75,8 +74,8 @@ class alignas(64) CNode {
   virtual void clearValues();
 
   // Compares value with the 40 newest values. On a match: counts a repeat,
-  // tells the owner, and returns 1. The value is not recorded (addValue
-  // does both).
+  // tells the owner (countRepeatedValue), and returns 1. The value is not
+  // recorded (addValue does both).
   int checkRepeatedValue(const COwnedString* value);
   // Repeats / values; 0 without values.
   double getRepeatRatio() const;
@@ -91,8 +90,10 @@ class alignas(64) CNode {
   int classifySampledValues() const;
   void voteValueKind(int first, int last, int sampled);
 
-  CAppLogic* getOwner() const { return m_pOwner; }
-  void setOwner(CAppLogic* owner) { m_pOwner = owner; }
+  // Where values go; null: nowhere but the node itself. It must outlive
+  // the node.
+  CValueSink* getOwner() const { return m_pOwner; }
+  void setOwner(CValueSink* owner) { m_pOwner = owner; }
 
  protected:
   explicit CNode(int type) : m_type(type) {}
@@ -110,7 +111,7 @@ class alignas(64) CNode {
   int m_hasValue = 0;
   int m_type = 0;
   std::optional<std::string> m_name;
-  CAppLogic* m_pOwner = nullptr;
+  CValueSink* m_pOwner = nullptr;
   std::optional<std::string> m_displayName;
   int m_tag = 0;
   int m_valueKind = 0;

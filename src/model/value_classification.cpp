@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "analyser/app_logic.h"
+#include "model/element.h"
 #include "model/node.h"
 #include "model/tree_walk.h"
 #include "model/value_kind.h"
@@ -87,7 +87,7 @@ void CNode::voteValueKind(int first, int last, int sampled) {
     setValueKind(last);
 }
 
-void CAppLogic::classifyValues(CElement* element) {
+void classifyValues(CElement* element) {
   forEachNode(element, [](CNode* node, int32_t) {
     int sampled = node->classifySampledValues();
     int last = node->classifyLastValues();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CElement;
+
 // The value index that the draw r (0 to 32767) picks among n values:
 // r x n / 32767 in wide integers, the index n (r = 32767) becoming 0.
 int32_t sampleIndex(int32_t r, int32_t n);
@@ -15,3 +17,7 @@ int32_t nextRandom();
 // Puts the generator back to its starting state. The batch driver does so
 // before every input, so that a report depends on its document alone.
 void resetRandom();
+
+// The post-pass of the value kinds: every node of the subtree gets the kind
+// its first, last and sampled values vote for.
+void classifyValues(CElement* element);

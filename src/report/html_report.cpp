@@ -29,7 +29,7 @@ constexpr int kNamingChartLink = 176;
 // missing, nothing more is written.
 class CPageWriter {
  public:
-  CPageWriter(CReportFile& file, CAppLogic& analyser, const TemplateSource& templates)
+  CPageWriter(CReportFile& file, const CAppLogic& analyser, const TemplateSource& templates)
       : m_file(file), m_analyser(analyser), m_templates(templates) {}
 
   // Returns 0 when the page is complete, else the id of the missing template.
@@ -89,7 +89,7 @@ class CPageWriter {
     return false;
   }
 
-  void table(void (*rows)(CReportFile&, CAppLogic&)) {
+  void table(void (*rows)(CReportFile&, const CAppLogic&)) {
     m_file.writeString(kTableOpen);
     rows(m_file, m_analyser);
     m_file.writeString(kTableClose);
@@ -97,7 +97,7 @@ class CPageWriter {
 
   // A table whose rows also give a chart's bars; it ends with the spacer row
   // and the row whose link opens the chart's block.
-  void chartTable(void (*rows)(CReportFile&, CAppLogic&, ChartSeries&), ChartSeries& chart,
+  void chartTable(void (*rows)(CReportFile&, const CAppLogic&, ChartSeries&), ChartSeries& chart,
                   std::string_view blockId, int titleId, int linkId) {
     m_file.writeString(kTableOpen);
     rows(m_file, m_analyser, chart);
@@ -107,18 +107,18 @@ class CPageWriter {
   }
 
   CReportFile& m_file;
-  CAppLogic& m_analyser;
+  const CAppLogic& m_analyser;
   const TemplateSource& m_templates;
   int m_nMissing = 0;
 };
 
 }  // namespace
 
-int writeHtmlReport(CAppLogic& analyser, const char* inputName, std::string& failure) {
+int writeHtmlReport(const CAppLogic& analyser, const char* inputName, std::string& failure) {
   return writeHtmlReport(analyser, inputName, findEmbeddedTemplate, failure);
 }
 
-int writeHtmlReport(CAppLogic& analyser, const char* inputName, const TemplateSource& templates,
+int writeHtmlReport(const CAppLogic& analyser, const char* inputName, const TemplateSource& templates,
                     std::string& failure) {
   if (inputName == nullptr || *inputName == '\0') {
     failure = "no input name to name the report after";
@@ -127,7 +127,7 @@ int writeHtmlReport(CAppLogic& analyser, const char* inputName, const TemplateSo
   return writeHtmlReportTo(analyser, inputName, reportFileName(inputName), templates, failure);
 }
 
-int writeHtmlReportTo(CAppLogic& analyser, const char* inputName, const std::string& reportPath,
+int writeHtmlReportTo(const CAppLogic& analyser, const char* inputName, const std::string& reportPath,
                       const TemplateSource& templates, std::string& failure) {
   CReportTarget target(reportPath);
   const std::string shownPath = escapeControlCharacters(target.path());

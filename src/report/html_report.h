@@ -15,13 +15,13 @@ class CAppLogic;
 // as it was and no temporary file remains. A template missing from the store
 // ends the page at that point: the shortened page still replaces the report,
 // and the result is 0 with the missing id in `failure`.
-int writeHtmlReport(CAppLogic& analyser, const char* inputName, std::string& failure);
+int writeHtmlReport(const CAppLogic& analyser, const char* inputName, std::string& failure);
 
 // The same with the templates taken from `templates`.
-int writeHtmlReport(CAppLogic& analyser, const char* inputName, const TemplateSource& templates,
+int writeHtmlReport(const CAppLogic& analyser, const char* inputName, const TemplateSource& templates,
                     std::string& failure);
 
 // The same into reportPath, the path the batch assigned to the input
 // (inputName only names it in the title line).
-int writeHtmlReportTo(CAppLogic& analyser, const char* inputName, const std::string& reportPath,
+int writeHtmlReportTo(const CAppLogic& analyser, const char* inputName, const std::string& reportPath,
                       const TemplateSource& templates, std::string& failure);

@@ -16,7 +16,6 @@
 #include "report/utf8_text.h"
 
 using Json = nlohmann::ordered_json;
-using report_rows::percentOf;
 
 namespace {
 

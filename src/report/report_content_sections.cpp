@@ -5,22 +5,19 @@
 #include "report/report_section_rows.h"
 #include "report/report_sections.h"
 #include "report/text_format.h"
+#include "stats/content.h"
 
 using namespace report_rows;
 
+// The string ids of the verdicts, one per band in the bands' order.
 int multiPartVerdictId(double percent) {
-  if (percent < 0.1) return 0;
-  if (percent < 10) return 202;
-  if (percent < 30) return 203;
-  return 204;
+  static constexpr int kIds[] = {0, 202, 203, 204};
+  return kIds[static_cast<int>(multiPartBand(percent))];
 }
 
 int correlationVerdictId(double percent) {
-  if (percent < 10) return 214;
-  if (percent < 20) return 215;
-  if (percent < 35) return 216;
-  if (percent < 50) return 217;
-  return 218;
+  static constexpr int kIds[] = {214, 215, 216, 217, 218};
+  return kIds[static_cast<int>(correlationBand(percent))];
 }
 
 namespace {
@@ -39,7 +36,7 @@ void writeShareRow(CReportFile& file, std::string_view rowClass, std::string_vie
 
 }  // namespace
 
-void writeContentTable(CReportFile& file, CAppLogic& analyser) {
+void writeContentTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& bytes = reportString(kBytesFormat);
   writeStatRow(file, kFirstClass, "_ContentMin", 191, reportString(192),
                formatText(bytes, analyser.getContentMin()), kSpace, 1);
@@ -58,7 +55,7 @@ void writeContentTable(CReportFile& file, CAppLogic& analyser) {
                verdict != 0 ? std::string_view(reportString(verdict)) : kSpace);
 }
 
-void writeCorrelationTable(CReportFile& file, CAppLogic& analyser) {
+void writeCorrelationTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& percent = reportString(kPercentFormat);
   const double highest = analyser.getContentDuplicationMax() * 100;
   const double mean = analyser.getContentDuplicationMean() * 100;
@@ -79,7 +76,7 @@ void writeCorrelationTable(CReportFile& file, CAppLogic& analyser) {
   writeStatRow(file, kSecondClass, "_ContentDuplication", 212, reportString(213), value);
 }
 
-void writeSpacingTable(CReportFile& file, CAppLogic& analyser) {
+void writeSpacingTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& bytes = reportString(kBytesFormat);
   const int32_t streamSize = analyser.getStreamSize();
   const int32_t indentation = analyser.getIndentation();

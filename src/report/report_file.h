@@ -8,7 +8,7 @@
 // Owns one buffered file stream. Every write is silently dropped when the
 // stream never opened or an earlier write failed, so nothing ever goes to a
 // stream that failed; good() and error() tell the owner afterwards.
-class CReportFile {
+class CReportFile final {
  public:
   // Opens `path` with mode "w+" (created, or emptied when it exists); a null
   // path opens nothing.
@@ -16,7 +16,7 @@ class CReportFile {
   // Takes ownership of an already open stream (null: nothing open).
   explicit CReportFile(std::FILE* stream);
   // Flushes and closes the stream when close() has not done so.
-  virtual ~CReportFile();
+  ~CReportFile();
 
   CReportFile(const CReportFile&) = delete;
   CReportFile& operator=(const CReportFile&) = delete;

@@ -11,7 +11,7 @@
 
 using namespace report_rows;
 
-void writeDepthTable(CReportFile& file, CAppLogic& analyser, ChartSeries& chart) {
+void writeDepthTable(CReportFile& file, const CAppLogic& analyser, ChartSeries& chart) {
   const std::string& decimal = reportString(kDecimalFormat);
   const int32_t elements = analyser.getNbTotalElements();
   const int32_t levels = analyser.getDepthMax();
@@ -43,7 +43,7 @@ void writeDepthTable(CReportFile& file, CAppLogic& analyser, ChartSeries& chart)
   }
 }
 
-void writeNamingTable(CReportFile& file, CAppLogic& analyser, ChartSeries& chart) {
+void writeNamingTable(CReportFile& file, const CAppLogic& analyser, ChartSeries& chart) {
   const std::string& bytes = reportString(kBytesFormat);
   const int32_t longest = analyser.getNamingMax();
 

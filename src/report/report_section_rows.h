@@ -25,11 +25,6 @@ inline constexpr int kShareFormat = 141;
 inline constexpr int kRatioFormat = 150;
 inline constexpr int kDecimalBytesFormat = 155;
 
-// x % of y: x * 100 / y in double precision.
-inline double percentOf(int64_t x, int64_t y) {
-  return static_cast<double>(x) * 100.0 / static_cast<double>(y);
-}
-
 // "m1" for an even level or size, "m2" for an odd one.
 inline std::string_view parityClass(int64_t n) { return n % 2 == 0 ? kFirstClass : kSecondClass; }
 

@@ -35,7 +35,7 @@ void appendName(std::string& line, const CNode* node) {
 
 }  // namespace
 
-void writeGeneralTable(CReportFile& file, CAppLogic& analyser) {
+void writeGeneralTable(CReportFile& file, const CAppLogic& analyser) {
   const int32_t size = analyser.getStreamSize();
   const std::string& count = reportString(kCountFormat);
 
@@ -93,11 +93,11 @@ void dumpPatternHtml(CReportFile& file, CElement* node, int32_t depth) {
   forEachPatternLine(node, depth, "&lt;", "&gt;\n", [&](const std::string& line) { file.writeString(line); });
 }
 
-void writePatternDump(CReportFile& file, CAppLogic& analyser) {
+void writePatternDump(CReportFile& file, const CAppLogic& analyser) {
   if (analyser.getDistinctPatterns() == 1) dumpPatternHtml(file, analyser.getRoot(), 0);
 }
 
-void writePatternTable(CReportFile& file, CAppLogic& analyser) {
+void writePatternTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& count = reportString(kCountFormat);
   const std::string& bytes = reportString(kBytesFormat);
   const int32_t streamSize = analyser.getStreamSize();
@@ -122,7 +122,7 @@ void writePatternTable(CReportFile& file, CAppLogic& analyser) {
     writeStatRow(file, kSecondClass, "_PatternGain", 136, reportString(137), reportString(kNotAvailable));
 }
 
-void writeAttributeTable(CReportFile& file, CAppLogic& analyser) {
+void writeAttributeTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& count = reportString(kCountFormat);
   const std::string& decimal = reportString(kDecimalFormat);
   writeStatRow(file, kFirstClass, "_AttributesMin", 177, reportString(178),
@@ -137,7 +137,7 @@ void writeAttributeTable(CReportFile& file, CAppLogic& analyser) {
                formatText(reportString(kPercentFormat), analyser.getAttributesDisorder() * 100));
 }
 
-void writeNamespaceTable(CReportFile& file, CAppLogic& analyser) {
+void writeNamespaceTable(CReportFile& file, const CAppLogic& analyser) {
   CStringList prefixes;
   analyser.listNamespaces(prefixes);
   if (prefixes.size == 0) {

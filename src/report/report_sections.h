@@ -21,11 +21,11 @@ class CReportFile;
 
 // Rows of the General table (stream size, lines, element, attribute,
 // comment, CDATA, processing-instruction and namespace counts).
-void writeGeneralTable(CReportFile& file, CAppLogic& analyser);
+void writeGeneralTable(CReportFile& file, const CAppLogic& analyser);
 
 // Lines of the structure dump of the single pattern (none unless there is
 // exactly one), written inside the dump's <pre> block.
-void writePatternDump(CReportFile& file, CAppLogic& analyser);
+void writePatternDump(CReportFile& file, const CAppLogic& analyser);
 
 // Hands `take` one line per marked element of the subtree of node, node at
 // `depth`, each child one level deeper: the depth in blanks (at most 259),
@@ -43,23 +43,23 @@ void forEachPatternLine(CElement* node, int32_t depth, std::string_view open, st
 void dumpPatternHtml(CReportFile& file, CElement* node, int32_t depth);
 
 // Rows of the pattern table.
-void writePatternTable(CReportFile& file, CAppLogic& analyser);
+void writePatternTable(CReportFile& file, const CAppLogic& analyser);
 
 // Rows of the depth table: the three figures, then a row (and a listing row)
 // per level. Fills `chart` with one bar per level, in increasing order.
-void writeDepthTable(CReportFile& file, CAppLogic& analyser, ChartSeries& chart);
+void writeDepthTable(CReportFile& file, const CAppLogic& analyser, ChartSeries& chart);
 
 // Rows of the naming table: the four figures, a row (and a listing row) per
 // name length, then the structure size and naming gain rows. Fills `chart`
 // with one bar per name length, in increasing order.
-void writeNamingTable(CReportFile& file, CAppLogic& analyser, ChartSeries& chart);
+void writeNamingTable(CReportFile& file, const CAppLogic& analyser, ChartSeries& chart);
 
 // Rows of the attribute, namespace, content, correlation and spacing tables.
-void writeAttributeTable(CReportFile& file, CAppLogic& analyser);
-void writeNamespaceTable(CReportFile& file, CAppLogic& analyser);
-void writeContentTable(CReportFile& file, CAppLogic& analyser);
-void writeCorrelationTable(CReportFile& file, CAppLogic& analyser);
-void writeSpacingTable(CReportFile& file, CAppLogic& analyser);
+void writeAttributeTable(CReportFile& file, const CAppLogic& analyser);
+void writeNamespaceTable(CReportFile& file, const CAppLogic& analyser);
+void writeContentTable(CReportFile& file, const CAppLogic& analyser);
+void writeCorrelationTable(CReportFile& file, const CAppLogic& analyser);
+void writeSpacingTable(CReportFile& file, const CAppLogic& analyser);
 
 // The string id of the verdict the content table gives a multiple part
 // percentage (0 below 0.1: no verdict), and the one the correlation table

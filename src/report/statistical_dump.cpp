@@ -1,10 +1,9 @@
-// The plain-text statistical dump of the last input, handed to the log line
-// by line (level 2). With the log switched off nothing is composed: on a
-// large structure the dump costs as much as the report.
+#include "report/statistical_dump.h"
+
 #include <string>
 
 #include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "input/input_name.h"
 #include "report/gain_figures.h"
 #include "report/report_listings.h"
@@ -22,8 +21,6 @@ void emit(const char* format, const Args&... args) {
 }
 
 void emitText(const std::string& text) { logText(2, text.c_str()); }
-
-double percentOf(int64_t x, int64_t y) { return static_cast<double>(x) * 100.0 / static_cast<double>(y); }
 
 // A figure of 32 bits, as the counters it is made of wrap.
 int32_t figure(int64_t value) { return static_cast<int32_t>(value); }
@@ -45,42 +42,42 @@ void emitElementListing(const List& elements) {
 
 }  // namespace
 
-int CAppLogic::writeStatisticalDump() {
+int writeStatisticalDump(const CAppLogic& analysis) {
   // Only computes and reads: skipping it changes nothing else.
   if (!isLogged(2)) return 1;
-  const int32_t size = getStreamSize();
-  const int32_t elements = getNbTotalElements();
-  const int32_t attributes = getNbTotalAttributes();
+  const int32_t size = analysis.getStreamSize();
+  const int32_t elements = analysis.getNbTotalElements();
+  const int32_t attributes = analysis.getNbTotalAttributes();
 
   emit("\n\n\n");
-  emit("-------- Statistical dump for (%s)--------\n\n", displayInputName(getInputName()).c_str());
-  emit("Stream size : %ld bytes %s\n", size, isFullStream() != 0 ? "(full)" : "(portion only)");
+  emit("-------- Statistical dump for (%s)--------\n\n", displayInputName(analysis.getInputName()).c_str());
+  emit("Stream size : %ld bytes %s\n", size, analysis.isFullStream() != 0 ? "(full)" : "(portion only)");
   if (size <= 0) {
     emit("\n\n");
     return 1;
   }
 
-  emit("Nb total lines : %ld\n", figure(static_cast<int64_t>(getLineFeeds()) + 1));
+  emit("Nb total lines : %ld\n", figure(static_cast<int64_t>(analysis.getLineFeeds()) + 1));
   emit("Nb total elements : %ld\n", elements);
   emit("Nb total attributes : %ld\n", attributes);
-  emit("Nb total comments : %ld (%.2f%% of overall stream size)\n", getNbTotalComments(),
-       percentOf(getCommentBytes(), size));
-  emit("Nb total CDATA sections : %ld (%.2f%% of overall stream size)\n", getNbTotalCDataSections(),
-       percentOf(getCDataBytes(), size));
-  emit("Nb total P. instructions : %ld\n", getNbTotalPInstructions());
-  emit("Nb total namespaces used : %ld\n", getNbTotalNamespaces());
+  emit("Nb total comments : %ld (%.2f%% of overall stream size)\n", analysis.getNbTotalComments(),
+       percentOf(analysis.getCommentBytes(), size));
+  emit("Nb total CDATA sections : %ld (%.2f%% of overall stream size)\n", analysis.getNbTotalCDataSections(),
+       percentOf(analysis.getCDataBytes(), size));
+  emit("Nb total P. instructions : %ld\n", analysis.getNbTotalPInstructions());
+  emit("Nb total namespaces used : %ld\n", analysis.getNbTotalNamespaces());
   emit("\n");
 
   if (elements > 0) {
-    const int32_t levels = getDepthMax();
+    const int32_t levels = analysis.getDepthMax();
     emit("-- Depth dump --\n\n");
     emit("Max : %ld\n", levels);
-    emit("Mean : %.2f \n", getDepthMean() + 1);
-    emit("StdDev : %.2f\n", getDepthStdDev());
+    emit("Mean : %.2f \n", analysis.getDepthMean() + 1);
+    emit("StdDev : %.2f\n", analysis.getDepthStdDev());
     const int32_t shown = levels < kDumpedLevels ? levels : kDumpedLevels;
-    const std::vector<std::vector<CElement*>> listed = elementsByLevel(m_pRoot, shown);
+    const std::vector<std::vector<CElement*>> listed = elementsByLevel(analysis.getRoot(), shown);
     for (int32_t level = 1; level <= shown; ++level) {
-      const int32_t count = getDepthCount(level);
+      const int32_t count = analysis.getDepthCount(level);
       emit("Ratio of elements of depth %ld : %ld / %ld (%.2f%%)\n", level, count, elements,
            percentOf(count, elements));
       if (count > 0) emitElementListing(listed[static_cast<size_t>(level)]);
@@ -90,18 +87,18 @@ int CAppLogic::writeStatisticalDump() {
   // Structure.
   emit("\n");
   emit("-- Struct-only dump --\n\n");
-  const int32_t longest = getNamingMax();
-  emit("Min nodename size \t: %ld bytes\n", getNamingMin());
+  const int32_t longest = analysis.getNamingMax();
+  emit("Min nodename size \t: %ld bytes\n", analysis.getNamingMin());
   emit("Max nodename size \t: %ld bytes\n", longest);
-  emit("Mean nodename size \t: %.2f bytes\n", getNamingMean());
-  emit("StdDev nodename size \t: %.2f\n", getNamingStdDev());
-  const CGainFigures gains = computeGainFigures(*this);
+  emit("Mean nodename size \t: %.2f bytes\n", analysis.getNamingMean());
+  emit("StdDev nodename size \t: %.2f\n", analysis.getNamingStdDev());
+  const CGainFigures gains = computeGainFigures(analysis);
   const int32_t total = gains.totalSize;
-  const std::vector<std::vector<const char*>> names = namesByLength(m_pRoot, longest);
+  const std::vector<std::vector<const char*>> names = namesByLength(analysis.getRoot(), longest);
   for (int32_t length = 1; length <= longest; ++length) {
-    const int32_t nameBytes = getNamingBytes(length);
+    const int32_t nameBytes = analysis.getNamingBytes(length);
     emit("Occurences of nodenames %ld-byte sized :\t %ld times \t(%ld bytes, %.2f%%)\n", length,
-         getNamingCount(length), nameBytes, percentOf(nameBytes, total));
+         analysis.getNamingCount(length), nameBytes, percentOf(nameBytes, total));
     const std::vector<const char*>& listed = names[static_cast<size_t>(length)];
     if (!listed.empty()) emitText("   (" + joinTexts(listed, ",") + ")\n");
   }
@@ -113,23 +110,23 @@ int CAppLogic::writeStatisticalDump() {
   emit("\n\n");
 
   // Attributes.
-  emit("Min Nb Attributes per element : %ld\n", getAttributesMin());
-  emit("Max Nb Attributes per element : %ld\n", getAttributesMax());
-  emit("Mean Nb Attributes per element : %.2f\n", getAttributesMean());
-  emit("StdDev Nb Attributes per element : %.2f\n", getAttributesStdDev());
+  emit("Min Nb Attributes per element : %ld\n", analysis.getAttributesMin());
+  emit("Max Nb Attributes per element : %ld\n", analysis.getAttributesMax());
+  emit("Mean Nb Attributes per element : %.2f\n", analysis.getAttributesMean());
+  emit("StdDev Nb Attributes per element : %.2f\n", analysis.getAttributesStdDev());
   emit("\n\n");
-  emit("Attributes disorder ratio : %.2f%%\n", getAttributesDisorder() * 100);
+  emit("Attributes disorder ratio : %.2f%%\n", analysis.getAttributesDisorder() * 100);
   emit("\n\n");
 
   // Patterns.
   emit("-- Pattern dump --\n\n");
-  emit("Nb patterns : %ld\n", getDistinctPatterns());
-  if (getDistinctPatterns() == 1) {
-    emit("Pattern : (%ld occurences)\n", getPatternOccurences());
-    dumpPattern(m_pRoot, 0);
-    emit("\nPattern height : %ld lines\n", getPatternHeight());
-    const int32_t patternSize = getPatternSize();
-    const int32_t flattened = getPatternFlattenSize();
+  emit("Nb patterns : %ld\n", analysis.getDistinctPatterns());
+  if (analysis.getDistinctPatterns() == 1) {
+    emit("Pattern : (%ld occurences)\n", analysis.getPatternOccurences());
+    analysis.dumpPattern(analysis.getRoot(), 0);
+    emit("\nPattern height : %ld lines\n", analysis.getPatternHeight());
+    const int32_t patternSize = analysis.getPatternSize();
+    const int32_t flattened = analysis.getPatternFlattenSize();
     const int64_t saved = static_cast<int64_t>(patternSize) - flattened;
     emit("Pattern size : %ld bytes\n", patternSize);
     emit("Flatten Pattern size : %ld bytes (%.2f%%)\n", flattened, percentOf(saved, patternSize));
@@ -142,7 +139,7 @@ int CAppLogic::writeStatisticalDump() {
   emit("\n\n");
 
   // Indentation.
-  const int32_t indentation = getIndentation();
+  const int32_t indentation = analysis.getIndentation();
   emit("-- Indentation dump --\n\n");
   emit("Indentation size : %ld bytes (%.2f%% of stream size)\n", indentation, percentOf(indentation, size));
   emit("\n--> Potential gain on overall stream size : %.2f%% obtained without indentation\n",
@@ -150,7 +147,7 @@ int CAppLogic::writeStatisticalDump() {
   emit("\n\n");
 
   // White spaces between attributes.
-  const int32_t spacing = getAttributeSpacing();
+  const int32_t spacing = analysis.getAttributeSpacing();
   emit("-- White spaces dump --\n\n");
   if (spacing > size / 100)
     emit("Nb multiples spaces between attributes : %ld bytes (%.2f%% of stream size)\n", spacing,
@@ -161,66 +158,66 @@ int CAppLogic::writeStatisticalDump() {
 
   // Content: empty tags.
   emit("-- Content dump --\n\n");
-  const int32_t emptyElements = getNbEmptyElements();
+  const int32_t emptyElements = analysis.getNbEmptyElements();
   emit("Nb empty element tags in struct : %ld\n", emptyElements);
   if (emptyElements > 0) {
     CNodeList list;
-    listEmptyElements(list);
+    analysis.listEmptyElements(list);
     emitElementListing(list);
   }
   // Without any start tag the share has no divisor; it reads 0.00%.
-  const int32_t emptyElementTags = getEmptyElementOccurences();
+  const int32_t emptyElementTags = analysis.getEmptyElementOccurences();
   emit("Ratio of empty element tags in whole stream : %ld / %ld (%.2f%%)\n", emptyElementTags, elements,
        elements != 0 ? percentOf(emptyElementTags, elements) : 0.0);
   emit("\n");
-  const int32_t emptyAttributes = getNbEmptyAttributes();
+  const int32_t emptyAttributes = analysis.getNbEmptyAttributes();
   emit("Nb empty attribute tags in struct : %ld\n", emptyAttributes);
   if (emptyAttributes > 0) {
     CNodeList list;
-    listEmptyAttributes(list);
+    analysis.listEmptyAttributes(list);
     std::vector<const char*> listed;
     for (const CNode* attribute : list)
       if (attribute != nullptr) listed.push_back(attribute->getName() != nullptr ? attribute->getName() : "");
     if (!listed.empty()) emitText("   (" + joinTexts(listed, ",") + ")\n");
   }
   if (attributes > 0) {
-    const int32_t emptyAttributeTags = getEmptyAttributeOccurences();
+    const int32_t emptyAttributeTags = analysis.getEmptyAttributeOccurences();
     emit("Ratio of empty attribute tags in whole stream : %ld / %ld (%.2f%%)\n", emptyAttributeTags, attributes,
          percentOf(emptyAttributeTags, attributes));
   }
   emit("\n\n");
 
   // Content sizes and duplication.
-  emit("Min content size : %ld bytes\n", getContentMin());
-  emit("Max content size : %ld bytes\n", getContentMax());
-  emit("Mean content size : %.2f bytes\n", getContentMean());
+  emit("Min content size : %ld bytes\n", analysis.getContentMin());
+  emit("Max content size : %ld bytes\n", analysis.getContentMax());
+  emit("Mean content size : %.2f bytes\n", analysis.getContentMean());
   emit("\n\n");
-  const double highest = getContentDuplicationMax() * 100;
-  const double mean = getContentDuplicationMean() * 100;
+  const double highest = analysis.getContentDuplicationMax() * 100;
+  const double mean = analysis.getContentDuplicationMean() * 100;
   emit("Max content duplication ratio : %.2f%%\n", highest);
-  emit("Mean content duplication ratio : %.2f%% %s\n", mean, getCorrelationVerdict(mean));
-  emit("StdDev content duplication : %.2f\n", getContentDuplicationStdDev() * 100);
+  emit("Mean content duplication ratio : %.2f%% %s\n", mean, analysis.getCorrelationVerdict(mean));
+  emit("StdDev content duplication : %.2f\n", analysis.getContentDuplicationStdDev() * 100);
   if (highest > 30) {
     CStringList values;
-    getTopmostDuplicatedContent(values);
+    analysis.getTopmostDuplicatedContent(values);
     if (values.size > 0 && values.data[0] != nullptr)
       emit("Topmost duplicated content : \"%s\"\n", values.data[0]->str());
     destroyStringList(values);
   }
   emit("\n\n");
 
-  const double parts = getContentMultipleParts() * 100;
-  emit("Multiple part values ratio : %.2f%% %s\n", parts, getMultiPartVerdict(parts));
+  const double parts = analysis.getContentMultipleParts() * 100;
+  emit("Multiple part values ratio : %.2f%% %s\n", parts, analysis.getMultiPartVerdict(parts));
   emit("\n\n");
 
   // Namespaces.
   CStringList prefixes;
-  listNamespaces(prefixes);
+  analysis.listNamespaces(prefixes);
   if (prefixes.size == 0) {
     emit("Use of namespaces : none\n");
   } else {
     emit("Use of namespaces ratio : %.2f%% (fraction of elements and attributes that use namespaces)\n",
-         getNamespacesRatio() * 100);
+         analysis.getNamespacesRatio() * 100);
     emit("List of namespaces :\n");
     emitText("  " + joinPrefixes(prefixes, ","));
   }

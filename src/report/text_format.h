@@ -1,6 +1,7 @@
 // printf-style formatting into a std::string of whatever length it needs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -27,3 +28,6 @@ template <class... Args>
 std::string formatText(const std::string& format, const Args&... args) {
   return formatTextV(format.c_str(), text_format_detail::printfArgument(args)...);
 }
+
+// x % of y: x * 100 / y in double precision.
+inline double percentOf(int64_t x, int64_t y) { return static_cast<double>(x) * 100.0 / static_cast<double>(y); }

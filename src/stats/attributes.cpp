@@ -3,37 +3,35 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyser/app_logic.h"
 #include "model/tree_walk.h"
-#include "stats/naming.h"
+#include "stats/wrapping.h"
 
-void CAppLogic::computeAttributes(CElement* element) {
-  AttributeStats& a = m_attributeStats;
-  forEachElement(element, [&](CElement* node, int32_t) {
+void AttributeStats::computeAttributes(CElement* root) {
+  forEachElement(root, [&](CElement* node, int32_t) {
     int32_t count = node->getAttributeCount();
-    a.m_nMinAttributes = std::min(a.m_nMinAttributes, count);
-    a.m_nMaxAttributes = std::max(a.m_nMaxAttributes, count);
-    a.m_nAttributeTotal = wrapAdd(a.m_nAttributeTotal, wrapMul(count, node->getCount()));
+    m_nMinAttributes = std::min(m_nMinAttributes, count);
+    m_nMaxAttributes = std::max(m_nMaxAttributes, count);
+    m_nAttributeTotal = wrapAdd(m_nAttributeTotal, wrapMul(count, node->getCount()));
   });
 }
 
-double CAppLogic::getAttributesMean() const {
-  if (m_pRoot == nullptr || m_stream.m_nElements == 0) return 0.0;
-  return static_cast<double>(m_attributeStats.m_nAttributeTotal) / m_stream.m_nElements;
+double AttributeStats::getAttributesMean(const CElement* root, int32_t elements) const {
+  if (root == nullptr || elements == 0) return 0.0;
+  return static_cast<double>(m_nAttributeTotal) / elements;
 }
 
-double CAppLogic::getAttributesStdDev() {
-  if (m_pRoot == nullptr) return 0.0;
-  double mean = getAttributesMean();
-  double& sum = m_attributeStats.m_dAttributeDeviation;
+double AttributeStats::getAttributesStdDev(CElement* root, int32_t elements) const {
+  if (root == nullptr) return 0.0;
+  double mean = getAttributesMean(root, elements);
+  double& sum = m_dAttributeDeviation;
   sum = 0.0;
-  forEachElement(m_pRoot, [&](CElement* node, int32_t) {
+  forEachElement(root, [&](CElement* node, int32_t) {
     sum += std::fabs(node->getAttributeCount() - mean) * node->getCount();
   });
-  return m_stream.m_nElements == 0 ? 0.0 : sum / m_stream.m_nElements;
+  return elements == 0 ? 0.0 : sum / elements;
 }
 
-double CAppLogic::getAttributesDisorder() const {
-  if (m_stream.m_nAttributes == 0) return 0.0;
-  return static_cast<double>(m_attributeStats.m_nDisorderedAttributes) / m_stream.m_nAttributes;
+double AttributeStats::getAttributesDisorder(int32_t attributes) const {
+  if (attributes == 0) return 0.0;
+  return static_cast<double>(m_nDisorderedAttributes) / attributes;
 }

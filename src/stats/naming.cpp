@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "analyser/app_logic.h"
-#include "stats/histogram.h"
 #include "model/tree_walk.h"
+#include "stats/histogram.h"
+#include "stats/wrapping.h"
 
 namespace {
 int32_t nameLength(const CNode* node) { return static_cast<int32_t>(node->getNameLength()); }
@@ -19,22 +19,21 @@ int32_t reducedNameLength(int32_t k) { return k < 26 ? 1 : 2 + (k - 26) / 36; }
 
 int hasEndTag(const CElement* element) { return element->getHasValue() == 1 || element->getChildCount() > 0; }
 
-void CAppLogic::resetStructureStats() {
-  m_naming.m_nameCountHistogram.clear();
-  m_naming.m_nameBytesHistogram.clear();
-  m_naming.m_nMaxCount = 0;
-  m_attributeStats = AttributeStats{};
+void NamingStats::reset() {
+  m_nameCountHistogram.clear();
+  m_nameBytesHistogram.clear();
+  m_nMaxCount = 0;
 }
 
-void CAppLogic::addNameCount(int32_t length, int32_t n) { addToSlot(m_naming.m_nameCountHistogram, length, n); }
+void NamingStats::addNameCount(int32_t length, int32_t n) { addToSlot(m_nameCountHistogram, length, n); }
 
-void CAppLogic::addNameBytes(int32_t length, int32_t n) { addToSlot(m_naming.m_nameBytesHistogram, length, n); }
+void NamingStats::addNameBytes(int32_t length, int32_t n) { addToSlot(m_nameBytesHistogram, length, n); }
 
-void CAppLogic::computeNaming(CElement* element) {
-  forEachElement(element, [&](CElement* node, int32_t) {
+void NamingStats::computeNaming(CElement* root) {
+  forEachElement(root, [&](CElement* node, int32_t) {
     int32_t length = nameLength(node);
     int32_t count = node->getCount();
-    m_naming.m_nMaxCount = std::max(m_naming.m_nMaxCount, count);
+    m_nMaxCount = std::max(m_nMaxCount, count);
     node->setMarked(0);
     addNameCount(length, count);
     int32_t bytes = wrapMul(count, length);
@@ -43,7 +42,7 @@ void CAppLogic::computeNaming(CElement* element) {
       if (attribute == nullptr) continue;
       int32_t attributeLength = nameLength(attribute);
       int32_t attributeCount = attribute->getCount();
-      m_naming.m_nMaxCount = std::max(m_naming.m_nMaxCount, attributeCount);
+      m_nMaxCount = std::max(m_nMaxCount, attributeCount);
       attribute->setMarked(0);
       addNameCount(attributeLength, attributeCount);
       addNameBytes(attributeLength, wrapMul(attributeLength, attributeCount));
@@ -51,45 +50,39 @@ void CAppLogic::computeNaming(CElement* element) {
   });
 }
 
-int32_t CAppLogic::getNamingTotalSize() const {
-  const CGrowArray<int32_t>& bytes = m_naming.m_nameBytesHistogram;
+int32_t NamingStats::getNamingTotalSize() const {
   int32_t total = 0;
-  for (int32_t length = 0; length < bytes.highWater; ++length) total = wrapAdd(total, bytes.getAt(length));
+  for (int32_t length = 0; length < m_nameBytesHistogram.highWater; ++length)
+    total = wrapAdd(total, m_nameBytesHistogram.getAt(length));
   return total;
 }
 
-int32_t CAppLogic::getNamingMin() const {
-  const CGrowArray<int32_t>& counts = m_naming.m_nameCountHistogram;
-  for (int32_t length = 0; length < counts.highWater; ++length)
-    if (counts.getAt(length) != 0) return length;
+int32_t NamingStats::getNamingMin() const {
+  for (int32_t length = 0; length < m_nameCountHistogram.highWater; ++length)
+    if (m_nameCountHistogram.getAt(length) != 0) return length;
   return 0;
 }
 
-int32_t CAppLogic::getNamingMax() const {
-  const CGrowArray<int32_t>& counts = m_naming.m_nameCountHistogram;
-  return counts.highWater > 0 ? counts.highWater - 1 : 0;
+int32_t NamingStats::getNamingMax() const {
+  return m_nameCountHistogram.highWater > 0 ? m_nameCountHistogram.highWater - 1 : 0;
 }
 
-double CAppLogic::getNamingMean() const { return histogramMean(m_naming.m_nameCountHistogram, false); }
+double NamingStats::getNamingMean() const { return histogramMean(m_nameCountHistogram, false); }
 
-double CAppLogic::getNamingStdDev() const {
-  return histogramMeanDeviation(m_naming.m_nameCountHistogram, getNamingMean());
+double NamingStats::getNamingStdDev() const { return histogramMeanDeviation(m_nameCountHistogram, getNamingMean()); }
+
+int32_t NamingStats::getNamingCount(int32_t length) const {
+  return length >= 0 && length < m_nameCountHistogram.highWater ? m_nameCountHistogram.getAt(length) : 0;
 }
 
-int32_t CAppLogic::getNamingCount(int32_t length) const {
-  const CGrowArray<int32_t>& counts = m_naming.m_nameCountHistogram;
-  return length >= 0 && length < counts.highWater ? counts.getAt(length) : 0;
+int32_t NamingStats::getNamingBytes(int32_t length) const {
+  return length >= 0 && length < m_nameBytesHistogram.highWater ? m_nameBytesHistogram.getAt(length) : 0;
 }
 
-int32_t CAppLogic::getNamingBytes(int32_t length) const {
-  const CGrowArray<int32_t>& bytes = m_naming.m_nameBytesHistogram;
-  return length >= 0 && length < bytes.highWater ? bytes.getAt(length) : 0;
-}
-
-void CAppLogic::listNamesOfSize(int32_t length, CStringList& list) const {
+void NamingStats::listNamesOfSize(CElement* root, int32_t length, CStringList& list) {
   if (length < 0) return;
   size_t wanted = static_cast<size_t>(length);
-  forEachElement(m_pRoot, [&](CElement* element, int32_t level) {
+  forEachElement(root, [&](CElement* element, int32_t level) {
     if (level > 0 && element->getName() != nullptr && element->getNameLength() == wanted)
       list.append(new COwnedString(element->getName()));
     for (const CAttribute* attribute : element->getAttributes())
@@ -98,7 +91,7 @@ void CAppLogic::listNamesOfSize(int32_t length, CStringList& list) const {
   });
 }
 
-void CAppLogic::computeReducedSize(CElement* element, int32_t& index, int32_t& size) const {
+void NamingStats::computeReducedSize(CElement* element, int32_t& index, int32_t& size) {
   forEachElement(element, [&](CElement* node, int32_t) {
     int32_t bytes = wrapMul(reducedNameLength(index), node->getCount());
     index += 1;

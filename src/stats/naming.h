@@ -1,18 +1,47 @@
-// Name length histograms of the structure tree and the largest node count.
+// Name length histograms of the structure tree and the largest node count,
+// and the structure size with reduced names (the naming gain).
 #pragma once
 
 #include <cstdint>
 
+#include "model/element.h"
 #include "model/grow_array.h"
+#include "model/string_list.h"
 
-class CElement;
+class NamingStats {
+ public:
+  // Empty histograms, largest count 0.
+  void reset();
 
-struct NamingStats {
+  // The post-pass: fills both histograms from the tree below root, takes the
+  // largest count of any node, and unmarks every node.
+  void computeNaming(CElement* root);
+
+  int32_t getNamingTotalSize() const;
+  int32_t getNamingMin() const;
+  int32_t getNamingMax() const;
+  double getNamingMean() const;
+  double getNamingStdDev() const;
+  int32_t getNamingCount(int32_t length) const;
+  int32_t getNamingBytes(int32_t length) const;
+  // Largest count of any node: the pattern's occurrences.
+  int32_t getMaxCount() const { return m_nMaxCount; }
+
+  // Appends a copy of every node name of that length below root, in walk
+  // order; the caller owns the copies.
+  static void listNamesOfSize(CElement* root, int32_t length, CStringList& list);
+  // Adds the structure size with reduced names to size, numbering nodes from
+  // index; both are in-out.
+  static void computeReducedSize(CElement* element, int32_t& index, int32_t& size);
+
+ private:
+  void addNameCount(int32_t length, int32_t n);
+  void addNameBytes(int32_t length, int32_t n);
+
   // Slot L: summed counts of the nodes whose name is L bytes long.
   CGrowArray<int32_t> m_nameCountHistogram;
   // Slot L: bytes that names of length L take in the stream.
   CGrowArray<int32_t> m_nameBytesHistogram;
-  // Largest count of any node: the pattern's occurrences.
   int32_t m_nMaxCount = 0;
 };
 
@@ -22,11 +51,3 @@ int32_t reducedNameLength(int32_t k);
 // 1 when the element is written with an end tag: some occurrence held text,
 // or it has children. Otherwise it is taken to be an empty-element tag.
 int hasEndTag(const CElement* element);
-
-// 32-bit products and sums that wrap like the counters they come from.
-inline int32_t wrapMul(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-inline int32_t wrapAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "model/tree_walk.h"
 #include "stats/naming.h"
+#include "stats/wrapping.h"
 
 namespace {
 // "(=kind)" for a node with a value kind, "" otherwise.
@@ -23,12 +23,15 @@ const char* nameOf(const CNode* node) { return node->getName() != nullptr ? node
 constexpr int32_t kMaxIndent = 4096;
 }  // namespace
 
-void CAppLogic::resetPatterns() {
-  m_patterns.m_nPatterns = 0;
-  m_naming.m_nMaxCount = 0;
+void PatternStats::computePatterns(CElement* root, int32_t maxCount) {
+  // Wide arithmetic, so that a count above 26,843,545 does not overflow.
+  int32_t threshold = static_cast<int32_t>(static_cast<int64_t>(maxCount) * 80 / 100);
+  markFrequentNodes(root, threshold);
+  m_nPatterns = 0;
+  countPatterns(root, m_nPatterns);
 }
 
-void CAppLogic::markFrequentNodes(CElement* element, int32_t threshold) {
+void PatternStats::markFrequentNodes(CElement* element, int32_t threshold) {
   forEachElement(element, [&](CElement* node, int32_t) {
     if (node->getCount() > threshold) node->setMarked(1);
     for (CAttribute* attribute : node->getAttributes())
@@ -36,7 +39,7 @@ void CAppLogic::markFrequentNodes(CElement* element, int32_t threshold) {
   });
 }
 
-void CAppLogic::countPatterns(CElement* element, int32_t& counter) {
+void PatternStats::countPatterns(CElement* element, int32_t& counter) {
   // The walk visits a parent before its children, so an element unmarked
   // here is seen unmarked by its children: each of them then starts a
   // pattern of its own.
@@ -48,7 +51,7 @@ void CAppLogic::countPatterns(CElement* element, int32_t& counter) {
   });
 }
 
-void CAppLogic::measurePattern(CElement* element, int flatten, int32_t& size, int32_t& lines) const {
+void PatternStats::measurePattern(CElement* element, int flatten, int32_t& size, int32_t& lines) {
   forEachElement(element, [&](CElement* node, int32_t) {
     if (!node->isMarked()) return;
     int32_t length = static_cast<int32_t>(node->getNameLength());
@@ -60,28 +63,28 @@ void CAppLogic::measurePattern(CElement* element, int flatten, int32_t& size, in
   });
 }
 
-int32_t CAppLogic::getPatternHeight() const {
+int32_t PatternStats::getPatternHeight(CElement* root) {
   int32_t size = 0;
   int32_t lines = 0;
-  measurePattern(m_pRoot, 0, size, lines);
+  measurePattern(root, 0, size, lines);
   return lines;
 }
 
-int32_t CAppLogic::getPatternSize() const {
+int32_t PatternStats::getPatternSize(CElement* root) {
   int32_t size = 0;
   int32_t lines = 0;
-  measurePattern(m_pRoot, 0, size, lines);
+  measurePattern(root, 0, size, lines);
   return size;
 }
 
-int32_t CAppLogic::getPatternFlattenSize() const {
+int32_t PatternStats::getPatternFlattenSize(CElement* root) {
   int32_t size = 0;
   int32_t lines = 0;
-  measurePattern(m_pRoot, 1, size, lines);
+  measurePattern(root, 1, size, lines);
   return size;
 }
 
-void CAppLogic::dumpPattern(CElement* element, int32_t level) const {
+void PatternStats::dumpPattern(CElement* element, int32_t level) {
   forEachElement(element, [&](CElement* node, int32_t depth) {
     if (!node->isMarked()) return;
     int32_t indent = level + depth;

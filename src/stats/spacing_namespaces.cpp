@@ -3,37 +3,36 @@
 #include <cstring>
 #include <strings.h>
 
-#include "analyser/app_logic.h"
-
-void CAppLogic::resetSpacing() {
-  m_spacing.m_nIndentation = 0;
-  m_spacing.m_nAttributeSpacing = 0;
+void SpacingStats::reset() {
+  m_nIndentation = 0;
+  m_nAttributeSpacing = 0;
+  m_nPrefixedNames = 0;
 }
 
-void CAppLogic::countNamespacePrefix(const char* name) {
+void SpacingStats::countNamespacePrefix(const char* name) {
   if (name == nullptr) return;
   const char* colon = std::strchr(name, ':');
   if (colon == nullptr || colon == name) return;
   size_t length = static_cast<size_t>(colon - name);
   if (length == 5 && strncasecmp(name, "xmlns", 5) == 0) return;
   bool known = false;
-  for (const COwnedString* prefix : m_spacing.m_prefixes) {
+  for (const COwnedString* prefix : m_prefixes) {
     if (prefix != nullptr && prefix->length() == length && std::memcmp(prefix->str().data(), name, length) == 0) {
       known = true;
       break;
     }
   }
-  if (!known) m_spacing.m_prefixes.append(new COwnedString(name, length));
-  m_spacing.m_nPrefixedNames += 1;
+  if (!known) m_prefixes.append(new COwnedString(name, length));
+  m_nPrefixedNames += 1;
 }
 
-double CAppLogic::getNamespacesRatio() const {
-  int64_t names = static_cast<int64_t>(m_stream.m_nAttributes) + m_stream.m_nElements;
+double SpacingStats::getNamespacesRatio(int32_t elements, int32_t attributes) const {
+  int64_t names = static_cast<int64_t>(attributes) + elements;
   if (names == 0) return 0.0;
-  return static_cast<double>(m_spacing.m_nPrefixedNames) / static_cast<double>(names);
+  return static_cast<double>(m_nPrefixedNames) / static_cast<double>(names);
 }
 
-void CAppLogic::listNamespaces(CStringList& list) const {
-  for (const COwnedString* prefix : m_spacing.m_prefixes)
+void SpacingStats::listNamespaces(CStringList& list) const {
+  for (const COwnedString* prefix : m_prefixes)
     if (prefix != nullptr) list.append(new COwnedString(prefix->str().c_str()));
 }

@@ -5,7 +5,33 @@
 
 #include "model/string_list.h"
 
-struct SpacingStats {
+class SpacingStats {
+ public:
+  SpacingStats() = default;
+  ~SpacingStats() { clearPrefixes(); }
+  SpacingStats(const SpacingStats&) = delete;
+  SpacingStats& operator=(const SpacingStats&) = delete;
+
+  // The counts to 0; the prefixes stay until clearPrefixes.
+  void reset();
+  // Forgets the prefixes of the previous input.
+  void clearPrefixes() { destroyStringList(m_prefixes); }
+
+  void addIndentation(int32_t n) { m_nIndentation += n; }
+  void addAttributeSpacing(int32_t n) { m_nAttributeSpacing += n; }
+  // A name with a colon: its prefix is counted (xmlns excepted) and kept in
+  // order of first use.
+  void countNamespacePrefix(const char* name);
+
+  int32_t getIndentation() const { return m_nIndentation; }
+  int32_t getAttributeSpacing() const { return m_nAttributeSpacing; }
+  int32_t getNbTotalNamespaces() const { return m_prefixes.size; }
+  // Prefixed names over all the element and attribute names met.
+  double getNamespacesRatio(int32_t elements, int32_t attributes) const;
+  // Appends a copy of each prefix in order of first use; the caller owns them.
+  void listNamespaces(CStringList& list) const;
+
+ private:
   int32_t m_nIndentation = 0;
   // Surplus spaces between attributes, counted by the raw markup scanner.
   int32_t m_nAttributeSpacing = 0;

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 #include "support/test_support.h"
 
 using testing_support::analyseDocument;

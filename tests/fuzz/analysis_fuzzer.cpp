@@ -11,6 +11,7 @@
 
 #include "analyser/app_logic.h"
 #include "report/html_report.h"
+#include "report/statistical_dump.h"
 
 namespace {
 // The fuzzer's scratch directory in the temporary directory, removed with
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CAppLogic analyser;
   analyser.process("input.xml");
-  analyser.writeStatisticalDump();
+  writeStatisticalDump(analyser);
   std::string failure;
   writeHtmlReport(analyser, "input.xml", failure);
   return 0;

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 #include "input/url_test_servers.h"
 
 namespace {

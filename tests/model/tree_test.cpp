@@ -5,6 +5,7 @@
 
 #include "model/element.h"
 #include "model/tree_walk.h"
+#include "model/value_sink.h"
 #include "support/test_support.h"
 
 using testing_support::numbered;
@@ -125,6 +126,35 @@ TEST(Tree, RepeatsLookBackFortyValues) {
   EXPECT_EQ(near.checkRepeatedValue(&abc), 1);
   EXPECT_EQ(near.getRepeatCount(), 1);
   EXPECT_EQ(near.getValueCount(), 4);
+}
+
+// Keeps what the nodes hand it; records a value only when asked to.
+class CHeldValues : public CValueSink {
+ public:
+  void takeValue(CNode& node, const char* text, size_t length) override {
+    taken.push_back(text);
+    if (recordAtOnce) node.addValue(text, length);
+  }
+  void countRepeatedValue(const char* text) override { repeated.push_back(text); }
+  bool recordAtOnce = false;
+  std::vector<std::string> taken;
+  std::vector<std::string> repeated;
+};
+
+TEST(Tree, NodesHandValuesToTheirSink) {
+  CHeldValues sink;
+  CElement root(&sink, nullptr, "");
+  CElement* child = root.addChild("c");
+  child->addAttribute("k", "v", nullptr, 0, 1, 0, 0);
+  // Handed on, not recorded: the sink decides when.
+  EXPECT_EQ(sink.taken, (std::vector<std::string>{"v"}));
+  EXPECT_EQ(child->findAttribute("k")->getValueCount(), 0);
+  EXPECT_EQ(child->findAttribute("k")->getValuesTaken(), 1);
+
+  sink.recordAtOnce = true;
+  for (const char* v : {"x", "y", "x"}) child->takeValue(v, 1);
+  EXPECT_EQ(child->getValueCount(), 3);
+  EXPECT_EQ(sink.repeated, (std::vector<std::string>{"x"}));
 }
 
 // The window, also once the newest values have wrapped around the ring many

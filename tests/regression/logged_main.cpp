@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
 #include "app/quarvel_app.h"
+#include "base/log.h"
 #include "input/interrupt.h"
 
 int main(int argc, char** argv) {

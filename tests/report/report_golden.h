@@ -14,6 +14,7 @@
 #include "report/html_report.h"
 #include "report/report_markup.h"
 #include "report/report_name.h"
+#include "report/statistical_dump.h"
 #include "report/template_store.h"
 #include "stats/stats_fixture.h"
 #include "support/test_support.h"
@@ -44,7 +45,7 @@ struct Analysis {
 // written from the current directory; `inputName` names the report.
 inline Analysis reportsOf(CAppLogic& analyser, const std::string& inputName) {
   Analysis result;
-  result.dump = stats_test::captureLog([&] { analyser.writeStatisticalDump(); });
+  result.dump = stats_test::captureLog([&] { writeStatisticalDump(analyser); });
   std::string failure;
   EXPECT_EQ(writeHtmlReport(analyser, inputName.c_str(), failure), 1) << failure;
   result.html = testing_support::readFile(reportFileName(inputName));

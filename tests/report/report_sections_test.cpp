@@ -304,8 +304,7 @@ std::string patternLines(CElement* root, int32_t depth) {
 TEST(ReportEdges, StructureDumpOfADeepChain) {
   // Far deeper than a recursive dump could go; only three elements are
   // marked. Indentation follows the depth up to 259 blanks.
-  CAppLogic logic;
-  CElement root(&logic, nullptr, "");
+  CElement root(nullptr, nullptr, "");
   CElement* element = &root;
   CElement* third = nullptr;
   for (int level = 1; level <= 200000; ++level) {

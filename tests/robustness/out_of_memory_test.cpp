@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/error_codes.h"
+#include "base/log.h"
 #include "support/test_support.h"
 
 namespace {

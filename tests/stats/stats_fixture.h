@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "analyser/app_logic.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "support/test_support.h"
 
 namespace stats_test {

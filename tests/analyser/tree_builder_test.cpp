@@ -18,7 +18,7 @@ CElement* path(CAppLogic& logic, std::initializer_list<const char*> names) {
   return at;
 }
 
-TEST(Handlers, BuildsTheMergedTree) {
+TEST(TreeBuilder, BuildsTheMergedTree) {
   CAppLogic logic;
   ASSERT_EQ(analyseDocument(logic, "<a x='1'><b>t1</b><b y=''>t2</b>t3</a>"), 1);
   CElement* a = path(logic, {"a"});
@@ -38,14 +38,14 @@ TEST(Handlers, BuildsTheMergedTree) {
   EXPECT_EQ(logic.getContentMin(), 0);
 }
 
-TEST(Handlers, MergesReorderedAttributes) {
+TEST(TreeBuilder, MergesReorderedAttributes) {
   CAppLogic logic;
   ASSERT_EQ(analyseDocument(logic, "<r><p a='1' b='2'/><p b='3' a='4'/></r>"), 1);
   EXPECT_EQ(logic.getNbTotalAttributes(), 4);
   EXPECT_EQ(path(logic, {"r", "p"})->findAttribute("a")->getCount(), 2);
 }
 
-TEST(Handlers, TextPiecesIndentationAndCData) {
+TEST(TreeBuilder, TextPiecesIndentationAndCData) {
   struct Case {
     const char* doc;
     std::vector<std::string> values;  // of the document element
@@ -73,13 +73,13 @@ TEST(Handlers, TextPiecesIndentationAndCData) {
   }
 }
 
-TEST(Handlers, MixedContentGivesMultiplePartValues) {
+TEST(TreeBuilder, MixedContentGivesMultiplePartValues) {
   CAppLogic logic;
   ASSERT_EQ(analyseDocument(logic, "<a>A<b/>B</a>"), 1);
   EXPECT_EQ(texts(path(logic, {"a"})), (std::vector<std::string>{"A", "B"}));
 }
 
-TEST(Handlers, CountsCommentsInstructionsAndNamespaces) {
+TEST(TreeBuilder, CountsCommentsInstructionsAndNamespaces) {
   CAppLogic logic;
   ASSERT_EQ(analyseDocument(logic,
                             "<?xml version='1.0'?><!--12345--><?pi x?>"
@@ -92,7 +92,7 @@ TEST(Handlers, CountsCommentsInstructionsAndNamespaces) {
   EXPECT_EQ(logic.getNbTotalNamespaces(), 1);
 }
 
-TEST(Handlers, LongTextKeepsItsFirst16384Bytes) {
+TEST(TreeBuilder, LongTextKeepsItsFirst16384Bytes) {
   CAppLogic logic;
   ASSERT_EQ(analyseDocument(logic, "<a>" + std::string(20000, 'x') + "</a>"), 1);
   ASSERT_EQ(path(logic, {"a"})->getValueCount(), 1);

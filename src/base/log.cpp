@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "base/log.h"
 
 #include <cstring>
 #include <mutex>
@@ -11,7 +11,6 @@
 int g_bLogEnabled = QUARVEL_LOG_DEFAULT;
 int g_nLogLevel = 2;
 FILE* g_pLogFile = nullptr;
-std::atomic<int32_t> g_nLastError{0};
 
 namespace {
 constexpr size_t kMaxMessage = 4095;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "support/test_support.h"
 
 using testing_support::fileExists;

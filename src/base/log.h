@@ -1,8 +1,7 @@
-// Process-wide services shared by every component: the log writer and the
-// analyser's last-error code.
+// The log writer, shared by every component: logfile.log, written only when
+// the build switched logging on.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,12 +14,6 @@ extern int g_nLogLevel;
 // "logfile.log" (in the working directory unless setLogDirectory moved it),
 // opened at the first message that passes the filters.
 extern FILE* g_pLogFile;
-
-// Last failure of the analyser or its handlers: 4000 out of memory, 4001 bad
-// input name or unreadable file, 4003 parser event without element, 5000 +
-// line for a parse error, or the resource managers' own code. Never cleared.
-// Atomic: the threads of one analysis may each report out of memory.
-extern std::atomic<int32_t> g_nLastError;
 
 // True when a message of that level would be written.
 inline bool isLogged(int level) { return g_bLogEnabled != 0 && level <= g_nLogLevel; }

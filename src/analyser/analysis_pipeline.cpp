@@ -1,0 +1,59 @@
+#include "analyser/analysis_pipeline.h"
+
+#include "model/node.h"
+#include "stats/content.h"
+#include "stats/spacing_namespaces.h"
+#include "stats/stream_counters.h"
+
+CAnalysisPipeline::CAnalysisPipeline(StreamCounters& stream, AttributeStats& attributes, ContentStats& content,
+                                     SpacingStats& spacing)
+    : m_stream(stream),
+      m_content(content),
+      m_spacing(spacing),
+      m_eventReplay(stream, attributes, content, spacing, m_flags),
+      m_valueReplay(m_flags) {}
+
+CAnalysisPipeline::~CAnalysisPipeline() { finish(); }
+
+bool CAnalysisPipeline::start(CElement* root) {
+  finish();
+  m_flags.clear();
+  m_values.emplace([this](const char* data, size_t size) { return m_valueReplay.replay(data, size); });
+  m_events.emplace([this](const char* data, size_t size) { return m_eventReplay.replay(data, size); });
+  m_eventReplay.begin(root, *m_values);
+  if (!m_parser.create(&*m_events)) {
+    m_events.reset();
+    m_values.reset();
+    return false;
+  }
+  m_values->start();
+  m_pValueQueue = &*m_values;
+  m_events->start();
+  return true;
+}
+
+bool CAnalysisPipeline::parse(int length) {
+  if (!m_parser.feed(length)) return false;
+  recordChunkEnd(*m_events, length);
+  return true;
+}
+
+void CAnalysisPipeline::finish() {
+  if (!m_events) return;
+  // The tree thread feeds the value queue: it ends first.
+  m_events->finish();
+  m_pValueQueue = nullptr;
+  m_values->finish();
+  const CValueReplay::ChunkCounts counts = m_valueReplay.takeCounts();
+  m_stream.addLineFeeds(counts.lineFeeds);
+  m_spacing.addAttributeSpacing(counts.attributeSpacing);
+}
+
+void CAnalysisPipeline::takeValue(CNode& node, const char* text, size_t length) {
+  if (m_pValueQueue != nullptr)
+    recordValue(*m_pValueQueue, &node, text, length);
+  else
+    node.addValue(text, length);
+}
+
+void CAnalysisPipeline::countRepeatedValue(const char* text) { m_content.countRepeatedValue(text); }

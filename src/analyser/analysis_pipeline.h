@@ -1,0 +1,124 @@
+// The three threads of one analysis and what passes between them.
+//
+// The thread that calls process() (the reading thread) reads the input and
+// feeds the parser, whose events are recorded into the event queue. The
+// event queue's consumer (the tree thread) replays them into the tree
+// builder, which grows the structure tree and raises the counters; every
+// value a node receives, and the raw bytes of every chunk, go on into the
+// value queue, whose consumer (the value thread) records the values into
+// their nodes and counts the chunks. When a queue cannot start its thread,
+// its consumer runs inline on its producer's thread; nothing else changes.
+//
+// Who owns what while an input runs (between start() and finish()):
+// - the parser driver and the read loop: the reading thread;
+// - the tree builder, the structure tree's shape and occurrence counts, and
+//   the statistics objects it raises (stream counters, attributes, content
+//   sizes, spacing, prefixes): the tree thread;
+// - the nodes' values (CNodeValues, the repeat counts), the repeated-value
+//   table of the content statistics, and the chunk counts of the value
+//   replay: the value thread;
+// - m_flags: any thread, atomically;
+// - m_pValueQueue: written by the reading thread only while the tree thread
+//   does not run (before it starts, after it ended); read by the tree thread.
+// After finish() everything is the reading thread's again.
+//
+// What two threads write sits on separate cache lines: a node keeps its
+// values on a line of their own (see CNode), the repeated-value table is
+// aligned apart from the content counters (see ContentStats), the parser
+// driver is aligned on lines of its own, and so is the value replay here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "analyser/analysis_flags.h"
+#include "analyser/event_queue.h"
+#include "analyser/parse_events.h"
+#include "analyser/parser_driver.h"
+#include "analyser/value_records.h"
+#include "model/value_sink.h"
+
+class AttributeStats;
+class CElement;
+class ContentStats;
+class SpacingStats;
+class StreamCounters;
+
+class CAnalysisPipeline final : public CValueSink {
+ public:
+  // The statistics the analysis writes; all must outlive the pipeline.
+  CAnalysisPipeline(StreamCounters& stream, AttributeStats& attributes, ContentStats& content,
+                    SpacingStats& spacing);
+  // Finishes an input still running.
+  ~CAnalysisPipeline();
+  CAnalysisPipeline(const CAnalysisPipeline&) = delete;
+  CAnalysisPipeline& operator=(const CAnalysisPipeline&) = delete;
+
+  // ---- The reading thread ----
+
+  // Starts one input whose tree grows below root: clears the flags, creates
+  // the parser and starts both threads. false when the parser could not be
+  // created (no memory); nothing runs then.
+  bool start(CElement* root);
+  // Room for the next chunk inside the parser's buffer (see CParserDriver).
+  char* chunkBuffer(int capacity) { return m_parser.chunkBuffer(capacity); }
+  // A chunk read into the chunk buffer (chunk[length] is 0), before it is
+  // parsed: its bytes go to the counts.
+  void recordChunk(const char* chunk, int32_t length) { recordChunkStart(*m_events, chunk, length); }
+  // Parses the chunk buffer's first `length` bytes; false when the parser
+  // rejects them.
+  bool parse(int length);
+  // At the end of the input: what the parser still holds back; false when
+  // that rejects the input.
+  bool finishParse() { return m_parser.finish(); }
+  // True when nothing more read would be used: stop() came, or the tree's
+  // replay stopped.
+  bool shouldStop() const { return m_flags.m_bStop || m_events->stopped(); }
+  // Hands everything recorded over, waits until both threads have replayed
+  // it and ends them, and adds the chunk counts to the statistics. Further
+  // calls do nothing.
+  void finish();
+
+  // After finish(): the tree's replay stopped early (out of memory, or at
+  // the end of the chunk in which stop() was called).
+  bool replayStopped() const { return m_events && m_events->stopped(); }
+  // Any thread ran out of memory where nothing recovers.
+  bool ranOutOfMemory() const { return m_flags.m_bOutOfMemory != 0; }
+  void noteOutOfMemory() { m_flags.m_bOutOfMemory = 1; }
+  // The parser of the input, until releaseParser().
+  const CParserDriver& parser() const { return m_parser; }
+  void releaseParser() { m_parser.release(); }
+
+  // ---- Any thread ----
+
+  // Ends the read loop after the chunk in hand, and the tree's replay at
+  // that chunk's end.
+  void stop() { m_flags.m_bStop = 1; }
+
+  // ---- CValueSink: the tree thread while an input runs, else any ----
+
+  // Queued for the value thread while an input runs, recorded at once
+  // otherwise.
+  void takeValue(CNode& node, const char* text, size_t length) override;
+  void countRepeatedValue(const char* text) override;
+
+ private:
+  StreamCounters& m_stream;
+  ContentStats& m_content;
+  SpacingStats& m_spacing;
+  CAnalysisFlags m_flags;
+
+  // Reading thread.
+  CParserDriver m_parser;
+  // Tree thread (the builder and its replay).
+  CEventReplay m_eventReplay;
+  // Value thread.
+  alignas(64) CValueReplay m_valueReplay;
+
+  // Created by start(), each queue with the replay that consumes it; the
+  // value queue outlives the event queue's thread, which feeds it.
+  alignas(64) std::optional<CEventQueue> m_values;
+  std::optional<CEventQueue> m_events;
+  CEventQueue* m_pValueQueue = nullptr;
+};

@@ -1,0 +1,71 @@
+// What the parser's events do to the analysis, in the order the parser made
+// them (replayed from the event queue, see CEventReplay): the builder keeps
+// the structure element the next event belongs to, moves it down and up,
+// merges start tags into the tree, gathers element text into content values
+// and feeds the counters. One builder per analysis; it runs on the thread
+// that replays the events, and nothing else touches it or what it writes
+// until that thread ended.
+#pragma once
+
+#include <cstdint>
+
+#include "analyser/analysis_flags.h"
+
+class AttributeStats;
+class CElement;
+class ContentStats;
+class SpacingStats;
+class StreamCounters;
+
+class CTreeBuilder {
+ public:
+  // The text of one element gathered between two tags: at most this many
+  // bytes.
+  static constexpr int32_t kPendingCapacity = 16384;
+
+  // The statistics the events raise, and where an unrecoverable lack of
+  // memory is reported; all must outlive the builder.
+  CTreeBuilder(StreamCounters& stream, AttributeStats& attributes, ContentStats& content, SpacingStats& spacing,
+               CAnalysisFlags& flags);
+  CTreeBuilder(const CTreeBuilder&) = delete;
+  CTreeBuilder& operator=(const CTreeBuilder&) = delete;
+
+  // A new document whose events go below root; nothing pending.
+  void begin(CElement* root);
+  // The element the next event belongs to.
+  CElement* getCurrentElement() const { return m_pCurrent; }
+
+  // The parser's events. Names and texts are the parser's UTF-8 strings;
+  // attributes alternate names and values and end with a null name.
+  void cbk_startElement(const char* name, const char** attributes);
+  void cbk_endElement();
+  // `length` bytes of text, not terminated.
+  void cbk_characterData(const char* text, int length);
+  void cbk_comment(const char* text);
+  void cbk_startCData();
+  void cbk_endCData();
+  void cbk_processingInstruction();
+  // Turns the pending content into one value of its element (called by
+  // both tag events).
+  void cbk_contentElement();
+
+ private:
+  void clearPendingContent();
+  // No exception may leave an event: an allocation failure that no step
+  // recovers from stops the analysis as out of memory.
+  void stopOutOfMemory(const char* where);
+
+  StreamCounters& m_stream;
+  AttributeStats& m_attributes;
+  ContentStats& m_content;
+  SpacingStats& m_spacing;
+  CAnalysisFlags& m_flags;
+
+  CElement* m_pCurrent = nullptr;
+  int32_t m_nPendingLength = 0;
+  CElement* m_pPendingElement = nullptr;
+  // One byte more than the pending capacity, for the terminator of a flush.
+  char m_szPendingText[kPendingCapacity + 1];
+  // The narrowed text of a flush that holds bytes above 0x7F.
+  char m_szNarrowedText[kPendingCapacity + 1];
+};
