@@ -60,7 +60,13 @@ const option kOptions[] = {
 // told from an unknown option.
 const char kShortOptions[] = "-:d:ro:j:vhV";
 
-std::string quoted(const std::string& text) { return "'" + escapeControlCharacters(text) + "'"; }
+// Built by appending: GCC 12 warns wrongly about "literal" + std::string at -O2.
+std::string quoted(const std::string& text) {
+  std::string shown = "'";
+  shown += escapeControlCharacters(text);
+  shown += "'";
+  return shown;
+}
 
 // The option word of a long option as typed ("--verb" of "--verb=x").
 std::string longOptionWord(const char* argument) {

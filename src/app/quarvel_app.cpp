@@ -94,10 +94,11 @@ int usableCpus() {
   return std::max(1, CPU_COUNT(&set));
 }
 
-// With several workers, inputs below this size run on their worker's thread
-// alone: the cores are busy with other inputs already, and a small input
-// spends more on starting its three threads than they save (bench/README.md).
-constexpr int64_t kThreadsFromInParallel = 1 << 20;
+// In a batch, inputs below this size run on their worker's thread alone: a
+// small input spends more on starting its three threads than they save, and
+// with several workers the cores are busy with other inputs already
+// (measured in bench/README.md). A single input keeps its threads.
+constexpr int64_t kBatchThreadsFrom = 1 << 20;
 
 void writeToStandardError(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -274,6 +275,7 @@ long QuarvelApp::analyseAll(int jobs) {
     std::unique_ptr<CProgressLine> progress = CProgressLine::forStandardError();
     auto analyser = std::make_unique<CAppLogic>();
     analyser->setProgressListener(progress.get());
+    if (m_inputs.size() > 1) analyser->setThreadsFrom(kBatchThreadsFrom);
     COrderedOutput output(m_inputs.size(), writeToStandardError);
     m_pOutput = &output;
     work(*analyser, output);
@@ -308,7 +310,7 @@ long QuarvelApp::analyseAll(int jobs) {
         std::unique_ptr<CProgressListener> listener = progress ? progress->listener() : nullptr;
         try {
           CAppLogic analyser;
-          analyser.setThreadsFrom(kThreadsFromInParallel);
+          analyser.setThreadsFrom(kBatchThreadsFrom);
           analyser.setProgressListener(listener.get());
           work(analyser, output);
         } catch (const std::bad_alloc&) {
