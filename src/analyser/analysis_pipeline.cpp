@@ -15,7 +15,7 @@ CAnalysisPipeline::CAnalysisPipeline(StreamCounters& stream, AttributeStats& att
 
 CAnalysisPipeline::~CAnalysisPipeline() { finish(); }
 
-bool CAnalysisPipeline::start(CElement* root) {
+bool CAnalysisPipeline::start(CElement* root, bool threads) {
   finish();
   m_flags.clear();
   m_values.emplace([this](const char* data, size_t size) { return m_valueReplay.replay(data, size); });
@@ -26,9 +26,9 @@ bool CAnalysisPipeline::start(CElement* root) {
     m_values.reset();
     return false;
   }
-  m_values->start();
+  if (threads) m_values->start();
   m_pValueQueue = &*m_values;
-  m_events->start();
+  if (threads) m_events->start();
   return true;
 }
 

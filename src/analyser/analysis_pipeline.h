@@ -58,9 +58,10 @@ class CAnalysisPipeline final : public CValueSink {
   // ---- The reading thread ----
 
   // Starts one input whose tree grows below root: clears the flags, creates
-  // the parser and starts both threads. false when the parser could not be
-  // created (no memory); nothing runs then.
-  bool start(CElement* root);
+  // the parser and starts both threads (without `threads`, both replays run
+  // inline on the reading thread: same records, same results). false when
+  // the parser could not be created (no memory); nothing runs then.
+  bool start(CElement* root, bool threads = true);
   // Room for the next chunk inside the parser's buffer (see CParserDriver).
   char* chunkBuffer(int capacity) { return m_parser.chunkBuffer(capacity); }
   // A chunk read into the chunk buffer (chunk[length] is 0), before it is

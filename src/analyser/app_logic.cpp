@@ -109,13 +109,16 @@ int CAppLogic::process(const char* name) {
     return fail(kErrorOutOfMemory, "out of memory");
   }
   resourceManager->setUserData(getUserData());
+  resourceManager->setThreadsFrom(m_nThreadsFrom);
   if (!resourceManager->Open(name)) {
     logError(0, "CAppLogic::process, error in Resource manager\n", "");
     return fail(getResourceError(), resourceManager->getErrorText());
   }
   // From here until finish() the tree and the statistics are the analysis
   // threads' (see CAnalysisPipeline).
-  if (!m_pipeline.start(m_pRoot)) {
+  const int64_t expectedSize = resourceManager->getExpectedSize();
+  const bool threads = m_nThreadsFrom <= 0 || expectedSize < 0 || expectedSize >= m_nThreadsFrom;
+  if (!m_pipeline.start(m_pRoot, threads)) {
     logError(0, "CAppLogic::process, m_parser", "Out of memory");
     return fail(kErrorOutOfMemory, "out of memory");
   }

@@ -62,6 +62,13 @@ class CAppLogic final {
   // outlive every process() call made while it is set.
   void setProgressListener(CProgressListener* listener) { m_pProgress = listener; }
 
+  // Inputs of a known size below `bytes` are analysed on the calling
+  // thread alone (no read-ahead, no analysis threads): for small documents
+  // starting the threads costs more than they gain, and a batch that runs
+  // several inputs at once has its cores busy already. 0 (the default):
+  // every input gets its threads.
+  void setThreadsFrom(int64_t bytes) { m_nThreadsFrom = bytes; }
+
   // Why the last process() returned 0 ("" when it did not), for the user.
   const std::string& getFailureReason() const { return m_failureReason; }
 
@@ -160,6 +167,7 @@ class CAppLogic final {
   std::atomic<int32_t> m_nRefCount{0};
   std::string m_failureReason;
   CProgressListener* m_pProgress = nullptr;
+  int64_t m_nThreadsFrom = 0;
 
   StreamCounters m_stream;
   NamingStats m_naming;

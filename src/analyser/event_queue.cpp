@@ -4,6 +4,7 @@
 #include <utility>
 #include <system_error>
 
+#include "base/thread_state.h"
 #include "input/interrupt.h"
 
 CEventQueue::CEventQueue(Consumer consumer) : m_consumer(std::move(consumer)) {}
@@ -15,7 +16,12 @@ bool CEventQueue::start() {
   try {
     // The worker leaves the signals to the main thread.
     CHandledSignalsBlocked blocked;
-    m_thread = std::thread([this] { run(); });
+    // The consumer works for the producer's analysis: its failures and log
+    // messages are that analysis's.
+    m_thread = std::thread([this, state = currentThreadState()] {
+      CThreadStateAdopted adopted(state);
+      run();
+    });
   } catch (const std::system_error&) {
     return false;
   }

@@ -29,8 +29,9 @@ class CEventQueue {
   CEventQueue& operator=(const CEventQueue&) = delete;
 
   // Starts the consumer's thread, which never takes the handled signals
-  // (input/interrupt.h); false when none could be started, in which case
-  // blocks are consumed inline.
+  // (input/interrupt.h) and shares the calling thread's last-error code and
+  // log (base/thread_state.h); false when none could be started, in which
+  // case blocks are consumed inline.
   bool start();
 
   // Producer side. Space for one record of `size` bytes, which the caller

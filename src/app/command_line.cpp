@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "input/input_name.h"
@@ -20,7 +21,8 @@ const char kUsageText[] =
     "  -r, --recursive        with -d, also the *.xml files of its subdirectories\n"
     "      --files-from=FILE  the inputs are the lines of FILE (- for standard input)\n"
     "  -o, --output-dir=DIR   write every report into DIR instead of beside its input\n"
-    "  -j, --jobs=N           inputs analysed at once (only 1 for now)\n"
+    "  -j, --jobs=N           analyse up to N inputs at once (default: the number of\n"
+    "                           CPUs this process may use); same output as -j 1\n"
     "  -v, --verbose          one line per input on standard error\n"
     "      --json[=only]      also write NAME.stats.json beside each report (and\n"
     "                           quarvel-index.json); =only: the JSON and no HTML\n"
@@ -58,7 +60,13 @@ const option kOptions[] = {
 // told from an unknown option.
 const char kShortOptions[] = "-:d:ro:j:vhV";
 
-std::string quoted(const std::string& text) { return "'" + escapeControlCharacters(text) + "'"; }
+// Built by appending: GCC 12 warns wrongly about "literal" + std::string at -O2.
+std::string quoted(const std::string& text) {
+  std::string shown = "'";
+  shown += escapeControlCharacters(text);
+  shown += "'";
+  return shown;
+}
 
 // The option word of a long option as typed ("--verb" of "--verb=x").
 std::string longOptionWord(const char* argument) {
@@ -139,10 +147,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         line.outputDirectory = optarg;
         outputGiven = true;
         break;
-      case 'j':
-        if (std::strcmp(optarg, "1") != 0)
-          return fail("invalid number of jobs " + quoted(optarg) + ": only 1 is supported");
+      case 'j': {
+        char* end = nullptr;
+        errno = 0;
+        const long jobs = std::strtol(optarg, &end, 10);
+        if (end == optarg || *end != '\0' || errno != 0 || jobs < 1 || jobs > kMaxJobs)
+          return fail("invalid number of jobs " + quoted(optarg) + " (1 to " + std::to_string(kMaxJobs) + ")");
+        line.jobs = static_cast<int>(jobs);
         break;
+      }
       case 'v':
         line.verbose = true;
         break;

@@ -27,6 +27,7 @@ struct CommandLine {
   bool recursive = false;       // -r: -d directories with their subdirectories
   std::string outputDirectory;  // -o: empty when reports go beside their inputs
   bool verbose = false;
+  int jobs = 0;  // -j: inputs analysed at once; 0 when not given (the CPUs' number)
   JsonOutput json = JsonOutput::kNone;
   bool help = false;
   bool version = false;
@@ -34,6 +35,9 @@ struct CommandLine {
   // already safe to print. Nothing else is meaningful then.
   std::string usageError;
 };
+
+// The most -j takes.
+constexpr int kMaxJobs = 1024;
 
 // Reads the arguments (without the program's own name). -o is checked to be
 // an existing directory here, so that a bad one stops the run before any

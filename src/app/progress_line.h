@@ -48,6 +48,11 @@ class CProgressLine : public CProgressListener {
   // Clears the line, when one is shown.
   void onInputEnd() override;
 
+  // How it writes, tells time and measures the terminal.
+  const Writer& writer() const { return m_writer; }
+  const Clock& clock() const { return m_clock; }
+  const Width& width() const { return m_width; }
+
   static constexpr int64_t kCheckBytes = 16 * 1024;
   static constexpr double kRedrawSeconds = 0.1;
 

@@ -1,18 +1,26 @@
 #include "app/quarvel_app.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <sched.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "analyser/app_logic.h"
 #include "app/command_line.h"
+#include "app/batch_progress.h"
 #include "app/input_listing.h"
+#include "app/ordered_output.h"
 #include "app/progress_line.h"
 #include "base/error_codes.h"
 #include "base/log.h"
@@ -77,15 +85,39 @@ bool isDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+// The CPUs this process may run on (-j's default).
+int usableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// In a batch, inputs below this size run on their worker's thread alone: a
+// small input spends more on starting its three threads than they save, and
+// with several workers the cores are busy with other inputs already
+// (measured in bench/README.md). A single input keeps its threads.
+constexpr int64_t kBatchThreadsFrom = 1 << 20;
+
+void writeToStandardError(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
 }  // namespace
 
 void QuarvelApp::tell(const BatchInput& input, const std::string& text) const {
-  std::fprintf(stderr, "quarvel: %s: %s\n", input.shownName.c_str(), text.c_str());
+  const std::string line = "quarvel: " + input.shownName + ": " + text + "\n";
+  if (m_pOutput != nullptr)
+    m_pOutput->error(input.index, line);
+  else
+    writeToStandardError(line);
 }
 
 bool QuarvelApp::gatherInputs(const CommandLine& line) {
   auto add = [this](const std::string& name, bool fromOperand) {
     BatchInput input;
+    input.index = m_inputs.size();
     input.name = name;
     input.shownName = displayInputName(name);
     input.fromOperand = fromOperand;
@@ -150,7 +182,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     input.status = BatchInput::kFailed;
     m_bAnyFailed = true;
     row.status = inputStatus(false, 0, 0, false, "report would overwrite the input");
-    m_results.push_back(std::move(row));
+    m_results[input.index] = std::move(row);
     return;
   }
 
@@ -210,12 +242,108 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     tell(input, "index figures: " + failure);
     ok = false;
   }
-  m_results.push_back(std::move(row));
+  m_results[input.index] = std::move(row);
   if (ok && m_bVerbose)
     tell(input, "wrote " + escapeControlCharacters(m_json == JsonOutput::kOnly ? jsonPathBeside(input.reportPath)
                                                                                 : input.reportPath));
   input.status = ok ? BatchInput::kAnalysed : BatchInput::kFailed;
   if (!ok) m_bAnyFailed = true;
+}
+
+long QuarvelApp::analyseAll(int jobs) {
+  const size_t workers = std::min(static_cast<size_t>(jobs), m_inputs.size());
+  std::atomic<size_t> next{0};
+  std::atomic<long> started{0};
+  // One worker's loop: takes the next input in batch order until none is
+  // left or an interrupt came.
+  auto work = [&](CAppLogic& analyser, COrderedOutput& output) {
+    for (;;) {
+      if (interruptRequested()) return;
+      const size_t index = next++;
+      if (index >= m_inputs.size() || interruptRequested()) return;
+      m_started[index] = 1;
+      ++started;
+      output.begin(index);
+      analyseInput(analyser, m_inputs[index]);
+      output.end(index);
+    }
+  };
+
+  if (workers <= 1) {
+    // One input at a time, on this thread: every input's output is at the
+    // front, so nothing is held back.
+    std::unique_ptr<CProgressLine> progress = CProgressLine::forStandardError();
+    auto analyser = std::make_unique<CAppLogic>();
+    analyser->setProgressListener(progress.get());
+    if (m_inputs.size() > 1) analyser->setThreadsFrom(kBatchThreadsFrom);
+    COrderedOutput output(m_inputs.size(), writeToStandardError);
+    m_pOutput = &output;
+    work(*analyser, output);
+    m_pOutput = nullptr;
+    analyser->setProgressListener(nullptr);
+    if (m_bLeaveLastAnalysis) {
+      delete g_pLeftToExit;
+      g_pLeftToExit = analyser.release();
+    }
+    return started;
+  }
+
+  std::unique_ptr<CBatchProgress> progress = CBatchProgress::forStandardError(m_inputs.size());
+  CBatchProgress* shownProgress = progress.get();
+  COrderedOutput output(m_inputs.size(), [shownProgress](const std::string& text) {
+    if (shownProgress != nullptr)
+      shownProgress->writeAbove(text);
+    else
+      writeToStandardError(text);
+  });
+  m_pOutput = &output;
+  std::mutex mutex;
+  std::condition_variable ended;
+  size_t running = workers;
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (size_t w = 0; w < workers; ++w) {
+    try {
+      // Workers take the handled signals too, so that a read blocked on a
+      // slow input (a pipe, a FIFO) can be interrupted (see below).
+      threads.emplace_back([&] {
+        std::unique_ptr<CProgressListener> listener = progress ? progress->listener() : nullptr;
+        try {
+          CAppLogic analyser;
+          analyser.setThreadsFrom(kBatchThreadsFrom);
+          analyser.setProgressListener(listener.get());
+          work(analyser, output);
+        } catch (const std::bad_alloc&) {
+          // Not even an analyser: the other workers take the inputs left.
+          m_bAnyFailed = true;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        ended.notify_all();
+      });
+    } catch (const std::system_error&) {
+      std::lock_guard<std::mutex> lock(mutex);
+      running -= workers - w;
+      break;
+    }
+  }
+  if (threads.empty()) {
+    // No thread could be started: this one does the work.
+    CAppLogic analyser;
+    work(analyser, output);
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    // The signal may have gone to any thread; a worker blocked in a read is
+    // woken by the same signal sent to it, until every worker has ended.
+    while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; }))
+      for (std::thread& thread : threads) wakeAfterInterrupt(thread.native_handle());
+  }
+  for (std::thread& thread : threads) thread.join();
+  output.flushAll();
+  m_pOutput = nullptr;
+  if (progress) progress->clear();
+  return started;
 }
 
 void QuarvelApp::writeIndex() {
@@ -248,20 +376,19 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
 
   m_inputs.clear();
   m_results.clear();
+  m_bAnyFailed = false;
   if (!gatherInputs(line)) return kUsageStatus;
   assignReportPaths(line.outputDirectory);
 
-  // Declared before the analyser, so that it outlives every process() call.
-  std::unique_ptr<CProgressLine> progress = CProgressLine::forStandardError();
-  auto analyser = std::make_unique<CAppLogic>();
-  analyser->setProgressListener(progress.get());
+  m_results.assign(m_inputs.size(), CInputResult());
+  m_started.assign(m_inputs.size(), 0);
   const std::time_t start = std::time(nullptr);
-  long files = 0;
-  for (BatchInput& input : m_inputs) {
-    if (interruptRequested()) break;
-    analyseInput(*analyser, input);
-    ++files;
-  }
+  const long files = analyseAll(line.jobs > 0 ? line.jobs : usableCpus());
+  // The rows of the inputs an interrupt left out are not in the index.
+  std::vector<CInputResult> rows;
+  for (size_t i = 0; i < m_inputs.size(); ++i)
+    if (m_started[i]) rows.push_back(std::move(m_results[i]));
+  m_results = std::move(rows);
   // The summary closes a run that listed directories, as it always has.
   const bool listedDirectories = std::any_of(line.sources.begin(), line.sources.end(), [](const InputSource& s) {
     return s.kind == InputSource::kDirectory;
@@ -271,12 +398,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
                 "\n\n\n*** Finished processing of %ld files. %ld seconds total process time. ***\n", files,
                 static_cast<long>(std::time(nullptr) - start));
   if (listedDirectories) logText(2, summary);
-  analyser->setProgressListener(nullptr);
   if (m_inputs.size() > 1 && !m_results.empty()) writeIndex();
-  if (m_bLeaveLastAnalysis) {
-    delete g_pLeftToExit;
-    g_pLeftToExit = analyser.release();
-  }
 
   if (interruptRequested()) return 128 + interruptSignal();
   return m_bAnyFailed ? 1 : 0;

@@ -1,10 +1,14 @@
 // The batch driver: reads the command line, gathers the inputs in
-// command-line order, gives each its report path, then runs one analyser
-// over them, writing for each input the text dump, the HTML report and (on
-// request) its JSON figures; a run of more than one input ends with the
-// batch index.
+// command-line order, gives each its report path, then analyses them, up to
+// -j at once, each worker with an analyser of its own, writing for each
+// input the text dump, the HTML report and (on request) its JSON figures; a
+// run of more than one input ends with the batch index. Whatever the number
+// of jobs, the user sees the same: the reports, and the log and standard
+// error in batch order (COrderedOutput).
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "report/batch_index.h"
 
 class CAppLogic;
+class COrderedOutput;
 
 // What the batch knows of one input; the run fills it in as it goes.
 struct BatchInput {
@@ -20,6 +25,7 @@ struct BatchInput {
     kAnalysed,    // analysed and reported without a failure
     kFailed,      // something failed; the reason went to standard error
   };
+  size_t index = 0;        // place in the batch
   std::string name;        // as given to the analyser ("-" for standard input)
   std::string shownName;   // displayInputName(name): the only form shown
   std::string reportPath;  // assigned before the first input is analysed
@@ -48,18 +54,26 @@ class QuarvelApp {
   bool gatherInputs(const CommandLine& line);
   void assignReportPaths(const std::string& outputDirectory);
   // Process, text dump, report and JSON figures of one input; records the
-  // outcome and the input's row of the index.
+  // outcome and the input's row of the index. Runs on any worker, for
+  // different inputs at once: it touches only its input, its row and the
+  // atomic m_bAnyFailed.
   void analyseInput(CAppLogic& analyser, BatchInput& input);
+  // Analyses m_inputs on `jobs` workers (jobs 1: on this thread, in order);
+  // returns the number of inputs started.
+  long analyseAll(int jobs);
   // Writes the index of the inputs run so far into m_szIndexDirectory.
   void writeIndex();
-  // "quarvel: NAME: TEXT" on standard error.
+  // "quarvel: NAME: TEXT" on standard error, in batch order once the run
+  // has started.
   void tell(const BatchInput& input, const std::string& text) const;
 
   std::vector<BatchInput> m_inputs;
-  std::vector<CInputResult> m_results;  // the index rows of the inputs run, in batch order
+  std::vector<CInputResult> m_results;  // the index rows, one per input, in batch order
+  std::vector<char> m_started;          // per input: analysed, m_results holds its row
   std::string m_szIndexDirectory;       // where the index goes: -o, else "" (the working directory)
   JsonOutput m_json = JsonOutput::kNone;
-  bool m_bAnyFailed = false;
+  std::atomic<bool> m_bAnyFailed{false};
+  COrderedOutput* m_pOutput = nullptr;  // while the inputs run
   bool m_bVerbose = false;
   bool m_bLeaveLastAnalysis = false;
 };

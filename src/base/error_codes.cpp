@@ -1,3 +1,3 @@
 #include "base/error_codes.h"
 
-std::atomic<int32_t> g_nLastError{0};
+thread_local CLastError g_nLastError;

@@ -1,4 +1,4 @@
-// The analyser's error codes and its process-wide last-error code.
+// The analyser's error codes and its last-error code.
 #pragma once
 
 #include <atomic>
@@ -14,7 +14,32 @@ constexpr int32_t kErrorNoElement = 4003;
 // A parse error is this plus the line (from 1) the parser stopped at.
 constexpr int32_t kErrorParseAtLine = 5000;
 
-// Last failure of the analyser or its handlers: one of the codes above, or
-// the resource managers' own code. Never cleared. Atomic: the threads of one
-// analysis may each report out of memory.
-extern std::atomic<int32_t> g_nLastError;
+// One thread's last-error code, read and set like an integer. A thread that
+// works for another's analysis (see base/thread_state.h) reads and sets that
+// thread's code instead of its own, so that all the threads of one analysis
+// share one code and analyses on other threads keep theirs apart.
+class CLastError {
+ public:
+  CLastError() = default;
+  CLastError(const CLastError&) = delete;
+  CLastError& operator=(const CLastError&) = delete;
+
+  CLastError& operator=(int32_t code) {
+    m_pShared->store(code);
+    return *this;
+  }
+  operator int32_t() const { return m_pShared->load(); }
+
+  // The code this thread reads and sets.
+  std::atomic<int32_t>& shared() { return *m_pShared; }
+  // Reads and sets `code` from now on (null: this thread's own again).
+  void shareWith(std::atomic<int32_t>* code) { m_pShared = code != nullptr ? code : &m_own; }
+
+ private:
+  std::atomic<int32_t> m_own{0};
+  std::atomic<int32_t>* m_pShared = &m_own;
+};
+
+// Last failure of the analyser or its handlers on this thread: one of the
+// codes above, or the resource managers' own code. Never cleared.
+extern thread_local CLastError g_nLastError;

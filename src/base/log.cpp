@@ -19,6 +19,21 @@ constexpr size_t kMaxMessage = 4095;
 std::mutex g_logMutex;
 // Where the log opens: set before the first message, read under the lock.
 std::string g_szLogPath = "logfile.log";
+thread_local CLogSink* t_pLogSink = nullptr;
+}
+
+void redirectLog(CLogSink* sink) { t_pLogSink = sink; }
+
+CLogSink* currentLogSink() { return t_pLogSink; }
+
+void writeLogFile(const char* text, size_t length) {
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  if (g_pLogFile == nullptr) {
+    g_pLogFile = std::fopen(g_szLogPath.c_str(), "w+");
+    if (g_pLogFile == nullptr) return;
+  }
+  std::fwrite(text, 1, length, g_pLogFile);
+  std::fflush(g_pLogFile);
 }
 
 void setLogDirectory(const std::string& directory) {
@@ -41,13 +56,10 @@ void logText(int level, const char* text) {
     if ((b < 0x20 || b > 0x7F) && b != '\r' && b != '\n') copy[i] = ' ';
   }
 
-  std::lock_guard<std::mutex> lock(g_logMutex);
-  if (g_pLogFile == nullptr) {
-    g_pLogFile = std::fopen(g_szLogPath.c_str(), "w+");
-    if (g_pLogFile == nullptr) return;
-  }
-  std::fwrite(copy, 1, length, g_pLogFile);
-  std::fflush(g_pLogFile);
+  if (t_pLogSink != nullptr)
+    t_pLogSink->writeLog(copy, length);
+  else
+    writeLogFile(copy, length);
 }
 
 void logError(int level, const char* where, const char* what) {

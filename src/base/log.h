@@ -30,5 +30,21 @@ void logError(int level, const char* where, const char* what);
 // effect when the log opens, at its first message.
 void setLogDirectory(const std::string& directory);
 
+// Where one thread's log messages go instead of logfile.log: a batch that
+// runs several inputs at once holds each input's messages back until every
+// earlier input's are written. Called with the message as logText would
+// write it (filtered and cut); must not throw.
+class CLogSink {
+ public:
+  virtual ~CLogSink() = default;
+  virtual void writeLog(const char* text, size_t length) = 0;
+};
+// The calling thread's messages go to sink from now on (null: the file).
+void redirectLog(CLogSink* sink);
+CLogSink* currentLogSink();
+// Writes text to logfile.log as it is, past any redirection (a sink's own
+// output); opens the file at the first write.
+void writeLogFile(const char* text, size_t length);
+
 // Closes the log file (tests only; the program leaves it to process exit).
 void closeLogForTests();

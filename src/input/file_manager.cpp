@@ -9,7 +9,7 @@
 #include "input/stdin_file_manager.h"
 #include "input/url_file_manager.h"
 
-int32_t g_nResourceError = 0;
+thread_local int32_t g_nResourceError = 0;
 
 void setResourceError(int32_t code) { g_nResourceError = code; }
 int32_t getResourceError() { return g_nResourceError; }

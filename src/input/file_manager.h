@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
-// Code of the last resource failure: 4000 out of memory, 4001 bad name or
-// unreadable local file, 4004 failed URL transfer. Never cleared.
-extern int32_t g_nResourceError;
+// Code of the last resource failure on this thread (a resource manager is
+// used by one thread): 4000 out of memory, 4001 bad name or unreadable local
+// file, 4004 failed URL transfer. Never cleared.
+extern thread_local int32_t g_nResourceError;
 void setResourceError(int32_t code);
 int32_t getResourceError();
 
@@ -33,6 +34,10 @@ class CXmlFileManager {
   void setUserData(int data) { m_nUserData = data; }
   int getUserData() const { return m_nUserData; }
 
+  // Inputs of a known size below `bytes` are read on the caller's thread
+  // alone (set before Open; 0, the default: read ahead where it helps).
+  void setThreadsFrom(int64_t bytes) { m_nThreadsFrom = bytes; }
+
   int isCancelled() const { return m_bCancelled; }
   void setCancelled(int flag) { m_bCancelled = flag; }
 
@@ -50,6 +55,7 @@ class CXmlFileManager {
   std::string m_szName;
   int m_bCancelled = 0;
   int m_nUserData = 0;
+  int64_t m_nThreadsFrom = 0;
   std::string m_szErrorText;
 };
 

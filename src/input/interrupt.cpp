@@ -8,6 +8,7 @@ constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Written by the handler, read by the main thread and the workers.
 std::atomic<int> g_nInterruptSignal{0};
+std::atomic<bool> g_bInstalled{false};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 extern "C" void onInterrupt(int signal) {
@@ -38,6 +39,12 @@ void installInterruptHandler() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  g_bInstalled = true;
+}
+
+void wakeAfterInterrupt(pthread_t thread) {
+  const int signal = g_nInterruptSignal.load();
+  if (signal != 0 && g_bInstalled.load()) pthread_kill(thread, signal);
 }
 
 bool interruptRequested() { return g_nInterruptSignal.load() != 0; }

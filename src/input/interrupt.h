@@ -3,12 +3,14 @@
 // their cancel flag when they next read, and the driver ends the batch and
 // exits with 128 + that signal's number.
 //
-// Only the main thread takes these signals: every thread the program starts
-// is created inside a CHandledSignalsBlocked scope, so that a blocking read
-// on the main thread is the one the signal interrupts, and the handler never
-// runs on a worker.
+// Only the main thread and the batch's workers (which read the inputs) take
+// these signals: every other thread the program starts is created inside a
+// CHandledSignalsBlocked scope, so that a blocking read is the one the signal
+// interrupts. A signal that went to another thread reaches a worker blocked
+// in a read through wakeAfterInterrupt().
 #pragma once
 
+#include <pthread.h>
 #include <signal.h>
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP, and ignores SIGPIPE:
@@ -19,6 +21,10 @@ void installInterruptHandler();
 bool interruptRequested();
 // The first handled signal that arrived; 0 when none did.
 int interruptSignal();
+// After a handled signal (and only when the handlers are installed): sends
+// it to `thread` too, so that a read blocked there returns and sees the
+// request.
+void wakeAfterInterrupt(pthread_t thread);
 // Tests only: raise (as SIGINT) or clear the request without a signal.
 void setInterruptRequestedForTests(bool requested);
 

@@ -33,7 +33,7 @@ int CXmlLocalFileManager::adopt(int fd) {
   }
   const bool regular = S_ISREG(info.st_mode);
   m_nSize = regular ? static_cast<int64_t>(info.st_size) : -1;
-  if (regular) {
+  if (regular && (m_nThreadsFrom <= 0 || m_nSize >= m_nThreadsFrom)) {
     m_pReadAhead.reset(new (std::nothrow) CReadAhead(m_fd));
     if (m_pReadAhead != nullptr && !m_pReadAhead->start()) m_pReadAhead.reset();
   }

@@ -9,8 +9,9 @@
 
 namespace {
 // The generator of the runtime library the reports were first made with, so
-// that the sampled kinds come out the same.
-uint32_t g_randomState = 1;
+// that the sampled kinds come out the same. One per thread: analyses that
+// run at once on different threads draw apart.
+thread_local uint32_t t_randomState = 1;
 
 // Buckets in their tie-breaking order, with the kind each stands for.
 constexpr int kBucketKinds[] = {kValueFloat, kValueNumber, kValueDate, kValueCurrency, kValueUrl, kValueEmail};
@@ -42,11 +43,11 @@ class CTally {
 }  // namespace
 
 int32_t nextRandom() {
-  g_randomState = g_randomState * 214013u + 2531011u;
-  return static_cast<int32_t>((g_randomState >> 16) & 0x7FFF);
+  t_randomState = t_randomState * 214013u + 2531011u;
+  return static_cast<int32_t>((t_randomState >> 16) & 0x7FFF);
 }
 
-void resetRandom() { g_randomState = 1; }
+void resetRandom() { t_randomState = 1; }
 
 int32_t sampleIndex(int32_t r, int32_t n) {
   int64_t index = static_cast<int64_t>(r) * n / 32767;

@@ -10,12 +10,14 @@ class CElement;
 // r x n / 32767 in wide integers, the index n (r = 32767) becoming 0.
 int32_t sampleIndex(int32_t r, int32_t n);
 
-// The next number of the generator, 0 to 32767. One generator for the whole
-// process: it starts from a fixed state and is never reseeded; its sequence
+// The next number of the generator, 0 to 32767. One generator per thread
+// (the post-passes of an analysis run on the thread that called process):
+// it starts from a fixed state and is never reseeded; its sequence
 // continues across the nodes of an input.
 int32_t nextRandom();
-// Puts the generator back to its starting state. The batch driver does so
-// before every input, so that a report depends on its document alone.
+// Puts the calling thread's generator back to its starting state. The batch
+// driver does so before every input, so that a report depends on its
+// document alone.
 void resetRandom();
 
 // The post-pass of the value kinds: every node of the subtree gets the kind

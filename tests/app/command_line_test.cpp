@@ -91,6 +91,7 @@ TEST(Program, Grammar) {
       {{"-r", "-d", "data"}, 0, {"data/one.stats.html", "data/sub/three.stats.html", "data/two.stats.html"}, ""},
       {{"-o", "out", "a.xml", "-d", "data"}, 0, {"out/a.stats.html", "out/one.stats.html", "out/two.stats.html"}, ""},
       {{"-j", "1", "a.xml"}, 0, {"a.stats.html"}, ""},
+      {{"--jobs=3", "-d", "data", "a.xml"}, 0, {"a.stats.html", "data/one.stats.html", "data/two.stats.html"}, ""},
       // Command-line order, each directory's files at its place.
       {{"-v", "b.xml", "-d", "data", "a.xml"},
        0,
@@ -115,7 +116,8 @@ TEST(Program, Grammar) {
       {{"a.xml", "--output-dir"}, 2, {}, "quarvel: option '--output-dir' requires an argument\n" + kTry},
       {{"-o", "missing", "a.xml"}, 2, {}, "quarvel: output directory 'missing': No such file or directory\n" + kTry},
       {{"-o", "b.xml", "a.xml"}, 2, {}, "quarvel: output directory 'b.xml' is not a directory\n" + kTry},
-      {{"-j", "2", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '2': only 1 is supported\n" + kTry},
+      {{"-j", "0", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '0' (1 to 1024)\n" + kTry},
+      {{"--jobs=2x", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '2x' (1 to 1024)\n" + kTry},
       {{"--json=html", "a.xml"}, 2, {}, "quarvel: invalid argument 'html' for '--json' (only --json=only)\n" + kTry},
       {{"--files-from=-", "-"}, 2, {},
        "quarvel: standard input cannot be both the list of inputs and an input\n" + kTry},

@@ -69,7 +69,7 @@ TEST_P(Interrupt, DuringTheParseEndsTheInputAndTheBatch) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir.path() + "/a.xml").c_str(), 0600), 0);
   dir.write("b.xml", "<b/>");
-  pid_t child = spawnQuarvel({"-d", "."}, dir.path());
+  pid_t child = spawnQuarvel({"-j", "1", "-d", "."}, dir.path());
   // Opening blocks until quarvel opens the FIFO for reading.
   int writer = open((dir.path() + "/a.xml").c_str(), O_WRONLY);
   ASSERT_GE(writer, 0);

@@ -313,7 +313,8 @@ TEST_P(HostileInputs, GetsACleanResultAndTheBatchGoesOn) {
   limits.cpuSeconds = hostile.cpuSeconds * (kSanitizerBuild ? 5 : 1);
   std::function<void(int)> during;
   if (hostile.during) during = [&](int pid) { hostile.during(pid, input); };
-  LimitedRunResult run = testing_support::runQuarvelLimited({"-d", "."}, dir.path(), limits, during);
+  // The bounds are those of one analysis: one input at a time.
+  LimitedRunResult run = testing_support::runQuarvelLimited({"-j", "1", "-d", "."}, dir.path(), limits, during);
   std::printf("[ measured ] %s: %.2f s CPU, %ld MiB peak resident\n", hostile.name, run.cpuSeconds,
               run.maxResidentKiB / 1024);
 

@@ -115,7 +115,8 @@ TEST_P(OutOfMemory, ProgramFailsTheInputAndTheBatchGoesOn) {
   testing_support::ChildLimits limits;
   limits.addressSpaceMiB = kLimitMiB;
   limits.cpuSeconds = 60;
-  auto run = testing_support::runQuarvelLimited({"-d", m_dir.path()}, m_dir.path(), limits);
+  // The bound is that of one analysis: one input at a time.
+  auto run = testing_support::runQuarvelLimited({"-j", "1", "-d", m_dir.path()}, m_dir.path(), limits);
   ASSERT_EQ(run.signal, 0) << run.err;
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "quarvel: " + m_dir.path() + "/big.xml: out of memory\n");
