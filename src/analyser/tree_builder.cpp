@@ -14,9 +14,9 @@
 #include "stats/stream_counters.h"
 
 namespace {
-// Blank for the handlers: a byte that, taken as signed, is at most 0x20
-// (control characters, the space, and every byte from 0x80 up).
-inline bool isBlank(char c) { return static_cast<signed char>(c) <= 0x20; }
+// Blank for the handlers: a control character or the space. Bytes from 0x80
+// up belong to non-ASCII letters and are text.
+inline bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // 1 when every byte is from 0x01 to 0x7F: narrowing leaves such a text as
 // it is, so it needs no conversion.

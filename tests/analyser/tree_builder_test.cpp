@@ -56,10 +56,11 @@ TEST(TreeBuilder, TextPiecesIndentationAndCData) {
       {"<a>  x</a>", {"  x"}, 2, 0},
       {"<a>ab<!-- c -->cd</a>", {"abcd"}, 0, 0},
       {"<a>\n  <b/>\n</a>", {}, 4, 0},
-      {"<a>\xC3\xA9</a>", {}, 2, 0},           // bytes above 0x7F count as blank
-      {"<a>\xC3\xA9t\xC3\xA9</a>", {"\xE9t\xE9"}, 2, 0},  // leading blanks counted, kept in the value
+      {"<a>\xC3\xA9</a>", {"\xE9"}, 0, 0},  // bytes above 0x7F are text, not blanks
+      {"<a>\xC3\xA9t\xC3\xA9</a>", {"\xE9t\xE9"}, 0, 0},
+      {"<a> \xC3\xA9</a>", {" \xE9"}, 1, 0},
       {"<a>x\xC2\x80y</a>", {"x\x80y"}, 0, 0},             // U+0080 narrows to the byte 0x80
-      {"<a>\xE2\x82\xAC" "5</a>", {" 5"}, 3, 0},            // beyond Latin-1: a space
+      {"<a>\xE2\x82\xAC" "5</a>", {" 5"}, 0, 0},            // beyond Latin-1: a space
       {"<a><![CDATA[0123456789]]></a>", {"0123456789"}, 0, 10},
       {"<a><![CDATA[   ]]></a>", {}, 3, 0},
       {"<a>one\ntwo</a>", {"onetwo"}, 1, 0},  // the line end is a blank piece of its own
