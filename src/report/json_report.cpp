@@ -34,11 +34,9 @@ Json shareOrNull(bool shown, int64_t x, int64_t y) { return shown ? Json(percent
 
 Json minimum(int32_t value) { return value == kUnsetMinimum ? Json(nullptr) : Json(value); }
 
-// Names come from the parser as UTF-8; values were narrowed to one byte per
-// character (see narrowUtf8).
-Json nameText(const char* name) { return nameToUtf8(name != nullptr ? name : ""); }
-Json nameText(const std::string& name) { return nameToUtf8(name); }
-Json valueText(const std::string& value) { return latin1ToUtf8(value); }
+// Names and values are the parser's UTF-8 texts.
+Json nameText(const char* name) { return std::string(name != nullptr ? name : ""); }
+Json nameText(const std::string& name) { return name; }
 
 // The chart as the page's script draws it: the labels under the bars and
 // the bar values, one per position.
@@ -79,7 +77,7 @@ Json patternSection(CAppLogic& analyser) {
   const int32_t gain = static_cast<int32_t>(analyser.getPatternOccurences() * saved);
   Json dump = Json::array();
   if (analyser.getDistinctPatterns() == 1)
-    forEachPatternLine(analyser.getRoot(), 0, "<", ">", [&](const std::string& line) { dump.push_back(nameToUtf8(line)); });
+    forEachPatternLine(analyser.getRoot(), 0, "<", ">", [&](const std::string& line) { dump.push_back(line); });
   return Json{
       {"distinct", analyser.getDistinctPatterns()},
       {"occurrences", analyser.getPatternOccurences()},
@@ -206,7 +204,7 @@ Json correlationSection(CAppLogic& analyser) {
   if (highest > 30) {
     CStringList values;
     analyser.getTopmostDuplicatedContent(values);
-    if (values.size > 0 && values.data[0] != nullptr) topmost = valueText(values.data[0]->str());
+    if (values.size > 0 && values.data[0] != nullptr) topmost = std::string(values.data[0]->str());
     destroyStringList(values);
   }
   return Json{

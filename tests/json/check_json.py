@@ -38,6 +38,8 @@ EDGE_DOCUMENTS = {
     "no-attributes.xml": b"<a><b/><b/></a>",
     "latin.xml": '<?xml version="1.0" encoding="ISO-8859-1"?><r><v>caf\u00e9</v><v>caf\u00e9</v><v>x</v></r>'
     .encode("latin-1"),
+    "wide.xml": '<\u540d\u524d \u5c5e="\u5024"><v>\u041f\u0440\u0438\u0432\u0435\u0442</v>'
+                '<v>\u041f\u0440\u0438\u0432\u0435\u0442</v><v>\u041c\u0438\u0440</v></\u540d\u524d>'.encode("utf-8"),
     "prefixed.xml": b'<p:r xmlns:p="urn:p" xmlns:q="urn:q"><q:i q:a="1"/><q:i/></p:r>',
 }
 
@@ -60,11 +62,6 @@ def f2(x):
 def expect(what, shown, wanted):
     if shown != wanted:
         raise Mismatch("%s: the report shows %r, the JSON gives %r" % (what, shown, wanted))
-
-
-def page_name(text):
-    """A name from the JSON as the ISO-8859-1 page holds its bytes."""
-    return text.encode("utf-8").decode("latin-1")
 
 
 def share_comment(share, form="(%s%%)"):
@@ -109,7 +106,7 @@ def check_report(page, data):
     value("_PatternFlattenSize", "%d bytes" % p["flattenSize"], share_comment(p["flattenSaving"], "(%s%% less)"))
     value("_PatternGain", na if p["gain"] is None else f2(p["gain"]) + "%")
     dump = DUMP.search(page).group(1)
-    expect("structure dump", dump, "".join("%s\n" % page_name(line).replace("<", "&lt;").replace(">", "&gt;")
+    expect("structure dump", dump, "".join("%s\n" % line.replace("<", "&lt;").replace(">", "&gt;")
                                            for line in p["dump"]))
 
     d = data["depth"]
@@ -125,7 +122,7 @@ def check_report(page, data):
         expect(label + " comment", comment, share_comment(level["share"]))
         if level["listed"]:
             expect(label + " listing", next(listings)[0],
-                   SPACE * 2 + "".join("&lt;%s&gt; " % page_name(n) for n in level["listed"]))
+                   SPACE * 2 + "".join("&lt;%s&gt; " % n for n in level["listed"]))
 
     n = data["naming"]
     value("_NamingMin", "%d bytes" % n["min"])
@@ -142,7 +139,7 @@ def check_report(page, data):
                SPACE if length["share"] is None else "(%d bytes, %s%%)" % (length["bytes"], f2(length["share"])))
         if length["listed"]:
             expect(label + " listing", next(listings)[0],
-                   SPACE * 2 + "(" + ", ".join(page_name(x) for x in length["listed"]) + ")")
+                   SPACE * 2 + "(" + ", ".join(x for x in length["listed"]) + ")")
     value("_NamingTotalSize", "%d bytes" % n["totalSize"])
     value("_NamingGain", na if n["gain"] is None else f2(n["gain"]) + "%",
           SPACE if n["gain"] is None else "(new structure size is %d bytes)" % n["reducedSize"])
@@ -167,7 +164,7 @@ def check_report(page, data):
     ns = data["namespaces"]
     value("_NamespacesRatio", na if ns["ratio"] is None else f2(ns["ratio"]) + "%")
     value("_NamespacesList", na if not ns["prefixes"] else
-          SPACE * 2 + ", ".join(page_name(x) + ":" for x in ns["prefixes"]))
+          SPACE * 2 + ", ".join(x + ":" for x in ns["prefixes"]))
 
     c = data["content"]
     expect("_ContentMin unset", c["min"] is None, row("_ContentMin")[1] in (na, "2147483647 bytes"))
@@ -277,7 +274,7 @@ def main():
                     check_index(data, os.path.dirname(path))
                 else:
                     with open(path[:-len(".stats.json")] + ".stats.html", "rb") as f:
-                        check_report(f.read().decode("latin-1"), data)
+                        check_report(f.read().decode("utf-8"), data)
                 print("ok   %s" % name)
             except (Mismatch, ValueError, KeyError, StopIteration) as error:
                 print("FAIL %s: %s" % (name, error))

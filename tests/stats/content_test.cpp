@@ -135,6 +135,9 @@ TEST(Content, DuplicationOfNonAsciiTexts) {
   const Row rows[] = {
       {"<r><x>\xC3\xA0\xC3\xA0</x><x>\xC3\xA0\xC3\xA0</x><x>\xC3\xA0\xC3\xA0</x></r>", 2.0 / 3},
       {"<r><x>a\xC3\xA0</x><x>a\xC3\xA0</x><x>a\xC3\xA0</x></r>", 2.0 / 3},
+      // Two different Russian words of six letters each.
+      {"<r><v>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82</v>"
+       "<v>\xD0\x94\xD1\x80\xD1\x83\xD0\xB3\xD0\xB8\xD0\xB5</v></r>", 0.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.xml);
