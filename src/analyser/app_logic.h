@@ -105,6 +105,7 @@ class CAppLogic final {
   // ---- Attributes ----
   int32_t getAttributesMin() const { return m_attributes.getAttributesMin(); }
   int32_t getAttributesMax() const { return m_attributes.getAttributesMax(); }
+  bool hasAttributesMin() const { return m_attributes.hasAttributesMin(); }
   double getAttributesMean() const { return m_attributes.getAttributesMean(m_pRoot, getNbTotalElements()); }
   double getAttributesStdDev() const { return m_attributes.getAttributesStdDev(m_pRoot, getNbTotalElements()); }
   double getAttributesDisorder() const { return m_attributes.getAttributesDisorder(getNbTotalAttributes()); }
@@ -121,6 +122,7 @@ class CAppLogic final {
   int32_t getContentMin() const { return m_content.getContentMin(); }
   int32_t getContentMax() const { return m_content.getContentMax(); }
   double getContentMean() const { return m_content.getContentMean(); }
+  bool hasContentMin() const { return m_content.hasContentMin(); }
   int32_t getNbEmptyElements() const { return ContentStats::getNbEmptyElements(m_pRoot); }
   int32_t getEmptyElementOccurences() const { return ContentStats::getEmptyElementOccurences(m_pRoot); }
   void listEmptyElements(CNodeList& list) const { ContentStats::collectEmptyNodes(m_pRoot, 1, list); }

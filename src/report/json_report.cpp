@@ -22,9 +22,6 @@ namespace {
 constexpr std::string_view kHtmlSuffix = ".stats.html";
 constexpr std::string_view kJsonSuffix = ".stats.json";
 
-// A minimum that no value lowered keeps its reset value; the report shows N/A.
-constexpr int32_t kUnsetMinimum = 2147483647;
-
 // String ids of the chart captions.
 constexpr int kDepthChartCaption = 154;
 constexpr int kNamingChartCaption = 174;
@@ -32,7 +29,8 @@ constexpr int kNamingChartCaption = 174;
 // x % of y when the report shows that share, else null.
 Json shareOrNull(bool shown, int64_t x, int64_t y) { return shown ? Json(percentOf(x, y)) : Json(nullptr); }
 
-Json minimum(int32_t value) { return value == kUnsetMinimum ? Json(nullptr) : Json(value); }
+// A minimum that no value lowered; the report shows N/A.
+Json minimum(bool set, int32_t value) { return set ? Json(value) : Json(nullptr); }
 
 // Names and values are the parser's UTF-8 texts.
 Json nameText(const char* name) { return std::string(name != nullptr ? name : ""); }
@@ -154,7 +152,7 @@ Json namingSection(const CAppLogic& analyser, const CGainFigures& gains) {
 
 Json attributeSection(CAppLogic& analyser) {
   return Json{
-      {"min", minimum(analyser.getAttributesMin())},
+      {"min", minimum(analyser.hasAttributesMin(), analyser.getAttributesMin())},
       {"max", analyser.getAttributesMax()},
       {"mean", analyser.getAttributesMean()},
       {"stdDev", analyser.getAttributesStdDev()},
@@ -183,7 +181,7 @@ Json contentSection(const CAppLogic& analyser) {
   const double parts = analyser.getContentMultipleParts() * 100;
   const int verdict = multiPartVerdictId(parts);
   return Json{
-      {"min", minimum(analyser.getContentMin())},
+      {"min", minimum(analyser.hasContentMin(), analyser.getContentMin())},
       {"max", analyser.getContentMax()},
       {"mean", analyser.getContentMean()},
       {"emptyElements", emptyElements},

@@ -153,9 +153,7 @@ def check_report(page, data):
         expect(chart["title"] + " caption", "<p class='m1'>%s</p>" % chart["title"] in page, True)
 
     a = data["attributes"]
-    # A minimum no value lowered: N/A, or its reset value in a report that shows it.
-    value("_AttributesMin", str(a["min"]) if a["min"] is not None else row("_AttributesMin")[1])
-    expect("_AttributesMin unset", a["min"] is None, row("_AttributesMin")[1] in (na, "2147483647"))
+    value("_AttributesMin", na if a["min"] is None else str(a["min"]))
     value("_AttributesMax", str(a["max"]))
     value("_AttributesMean", f2(a["mean"]))
     value("_AttributesStdDev", f2(a["stdDev"]))
@@ -167,9 +165,7 @@ def check_report(page, data):
           SPACE * 2 + ", ".join(x + ":" for x in ns["prefixes"]))
 
     c = data["content"]
-    expect("_ContentMin unset", c["min"] is None, row("_ContentMin")[1] in (na, "2147483647 bytes"))
-    if c["min"] is not None:
-        value("_ContentMin", "%d bytes" % c["min"])
+    value("_ContentMin", na if c["min"] is None else "%d bytes" % c["min"])
     value("_ContentMax", "%d bytes" % c["max"])
     value("_ContentMean", f2(c["mean"]) + " bytes")
     value("_ContentEmptyElement", na if c["emptyElementShare"] is None else "%d / %d" % (c["emptyElements"], s["elements"]),
