@@ -121,6 +121,8 @@ int CAppLogic::process(const char* name) {
   }
 
   bool parseError = false;
+  // The input ended before the document did: a complete read that fails.
+  bool endedEarly = false;
   bool readFailed = false;
   bool reachedEnd = false;
   bool outOfMemory = false;
@@ -162,8 +164,12 @@ int CAppLogic::process(const char* name) {
       if (m_pipeline.shouldStop()) break;
     }
     if (reachedEnd && !m_pipeline.replayStopped() && !m_pipeline.finishParse()) {
-      parseError = true;
-      reachedEnd = false;
+      if (m_pipeline.parser().ranOutOfMemory()) {
+        parseError = true;
+        reachedEnd = false;
+      } else {
+        endedEarly = true;
+      }
     }
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
@@ -176,10 +182,12 @@ int CAppLogic::process(const char* name) {
   // the chunk in which stop() was called.
   if (m_pipeline.ranOutOfMemory()) {
     parseError = true;
+    endedEarly = false;
     readFailed = false;
     reachedEnd = false;
   } else if (m_pipeline.replayStopped()) {
     parseError = false;
+    endedEarly = false;
     readFailed = false;
     reachedEnd = false;
   }
@@ -199,7 +207,7 @@ int CAppLogic::process(const char* name) {
     logError(0, "CAppLogic::process", "Out of memory");
     return failOutOfMemory();
   }
-  if (parseError) {
+  if (parseError || endedEarly) {
     std::string line = std::string(parser.errorText()) + " at line " + std::to_string(parser.errorLine());
     logText(0, (line + "\n").c_str());
     g_nLastError = kErrorParse;

@@ -48,7 +48,9 @@ class CAppLogic final {
   // Analyses one input (local path, http:// or ftp:// URL). 1 when it was
   // opened and parsed without error (also when a cancel ended it early); 0 on
   // every failure, with the code in g_nLastError and a short reason in
-  // getFailureReason(). The tree and statistics stay until the next call.
+  // getFailureReason(). An input that ends before its document does (an
+  // empty one too) fails as a parse error, with the figures of a complete
+  // read. The tree and statistics stay until the next call.
   int process(const char* name);
   // Ends the read loop after the chunk in hand (from any thread while
   // process() runs, the progress listener's included).

@@ -243,8 +243,8 @@ std::vector<HostileCase> hostileCases() {
                      return writeText(path, bytes);
                    },
                    Outcome::Failed, "not well-formed", 64, 20});
-  cases.push_back({"EmptyFile", [](const std::string& path) { return writeText(path, ""); }, Outcome::Reported,
-                   nullptr, 64, 20, {{"_StreamSize", "0 bytes"}, {"_NbTotalElements", "0"}}});
+  cases.push_back({"EmptyFile", [](const std::string& path) { return writeText(path, ""); }, Outcome::Failed,
+                   "no element found at line 1", 64, 20, {{"_StreamSize", "0 bytes"}, {"_NbTotalElements", "0"}}});
   cases.push_back({"DevZero",
                    [](const std::string& path) {
                      EXPECT_EQ(symlink("/dev/zero", path.c_str()), 0);
@@ -266,7 +266,9 @@ std::vector<HostileCase> hostileCases() {
                      return std::static_pointer_cast<void>(writer);
                    },
                    Outcome::Reported, nullptr, 64, 20, {{"_NbTotalElements", "4"}}});
-  cases.push_back({"TruncatedWhileRead", makeBigInput, Outcome::Reported, nullptr, 64, 60, {},
+  // The document ends where the file was cut: the input fails with expat's
+  // message for wherever that fell.
+  cases.push_back({"TruncatedWhileRead", makeBigInput, Outcome::Failed, "", 64, 60, {},
                    [](int pid, const std::string& path) {
                      ASSERT_TRUE(stopWhileReading(pid, path, kBigInput)) << "the input was read before it was cut";
                      EXPECT_EQ(truncate(path.c_str(), kBigInput / 4), 0);

@@ -77,7 +77,7 @@ TEST(Content, EmptyElementIsALeafThatNeverHeldText) {
 
 TEST(Content, RootIsAnEmptyElementOnlyWithoutChildren) {
   CAppLogic logic;
-  ASSERT_EQ(analyse(logic, ""), 1);
+  ASSERT_EQ(analyse(logic, ""), 0);  // fails, with the figures of a complete read
   EXPECT_EQ(logic.getNbEmptyElements(), 1);
   EXPECT_EQ(logic.getEmptyElementOccurences(), 0);
   EXPECT_EQ(logic.getContentDuplicationMean(), 0.0);  // N = 1

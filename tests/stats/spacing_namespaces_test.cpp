@@ -46,7 +46,7 @@ TEST(Namespaces, PrefixedNamesAndDistinctPrefixes) {
 
 TEST(Namespaces, EmptyDocumentHasNoRatio) {
   CAppLogic logic;
-  ASSERT_EQ(analyse(logic, ""), 1);
+  ASSERT_EQ(analyse(logic, ""), 0);  // fails, with the figures of a complete read
   EXPECT_EQ(logic.getNamespacesRatio(), 0.0);
 }
 
