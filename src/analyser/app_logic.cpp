@@ -90,6 +90,7 @@ void CAppLogic::runPostPasses() {
 int CAppLogic::process(const char* name) {
   int result = 1;
   m_failureReason.clear();
+  m_nBytesRead = 0;
   clearAnalysis();
   resetStatistics();
   if (name == nullptr || name[0] == '\0') {
@@ -126,7 +127,6 @@ int CAppLogic::process(const char* name) {
   bool readFailed = false;
   bool reachedEnd = false;
   bool outOfMemory = false;
-  int64_t bytesRead = 0;
   if (m_pProgress != nullptr) m_pProgress->onInputStart(name, resourceManager->getExpectedSize());
   try {
     for (;;) {
@@ -143,9 +143,9 @@ int CAppLogic::process(const char* name) {
         readFailed = true;
       }
       if (length > 0) {
-        bytesRead += length;
+        m_nBytesRead += length;
         if (m_pProgress != nullptr)
-          m_pProgress->onInputProgress(bytesRead, resourceManager->getExpectedSize());
+          m_pProgress->onInputProgress(m_nBytesRead, resourceManager->getExpectedSize());
         chunk[length] = '\0';
         m_pipeline.recordChunk(chunk, length);
       }

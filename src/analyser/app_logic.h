@@ -66,6 +66,9 @@ class CAppLogic final {
 
   // Why the last process() returned 0 ("" when it did not), for the user.
   const std::string& getFailureReason() const { return m_failureReason; }
+  // The bytes the last process() read from its input, parsed or not (0 when
+  // it could not open it or the input was empty).
+  int64_t getBytesRead() const { return m_nBytesRead; }
 
   // ---- Stream counters and depth ----
   // The name given to the last process() call ("" when none was stored).
@@ -163,6 +166,7 @@ class CAppLogic final {
   int m_nUserData = 0;
   std::atomic<int32_t> m_nRefCount{0};
   std::string m_failureReason;
+  int64_t m_nBytesRead = 0;
   CProgressListener* m_pProgress = nullptr;
 
   StreamCounters m_stream;

@@ -42,6 +42,8 @@ EDGE_DOCUMENTS = {
                 '<v>\u041f\u0440\u0438\u0432\u0435\u0442</v><v>\u041c\u0438\u0440</v></\u540d\u524d>'.encode("utf-8"),
     "prefixed.xml": b'<p:r xmlns:p="urn:p" xmlns:q="urn:q"><q:i q:a="1"/><q:i/></p:r>',
 }
+# Inputs that give not one byte: neither a report nor JSON.
+NOTHING_READ = {"empty.xml"}
 
 ROW = re.compile(r'<tr><td><a href="javascript:showhelper\(\'(\w+)\'\)" title="[^"]*" class="link">\?</a></td>'
                  r'<td [^>]*>(.*?)</td><td [^>]*>(.*?)</td><td [^>]*>(.*?)</td><td [^>]*>(.*?)</td></tr>')
@@ -201,7 +203,12 @@ def check_index(index, folder):
     """The rows of an index are the inputs' own figures; the totals add them up."""
     for row in index["inputs"]:
         if row["json"] is None:
-            raise Mismatch("%s: the index has no JSON for it" % row["input"])
+            # Only an input that gave not one byte goes without its files.
+            if os.path.basename(row["input"]) not in NOTHING_READ:
+                raise Mismatch("%s: the index has no JSON for it" % row["input"])
+            expect("index row %s report" % row["input"], row["report"], None)
+            expect("index row %s status" % row["input"], row["status"].startswith("failed: "), True)
+            continue
         with open(os.path.join(folder, row["json"]), encoding="utf-8") as f:
             data = json.load(f)
         if row["report"] is not None and not os.path.isfile(os.path.join(folder, row["report"])):
@@ -254,7 +261,7 @@ def main():
         run(quarvel, ["-d", "batch"], work)
 
         written = sorted(glob.glob(os.path.join(work, "**", "*.json"), recursive=True))
-        if len(written) != 2 * (len(inputs) + len(EDGE_DOCUMENTS)) + 1:
+        if len(written) != 2 * (len(inputs) + len(EDGE_DOCUMENTS) - len(NOTHING_READ)) + 1:
             print("FAIL: %d JSON files written" % len(written))
             failures += 1
         for path in written:

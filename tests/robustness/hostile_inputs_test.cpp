@@ -243,8 +243,9 @@ std::vector<HostileCase> hostileCases() {
                      return writeText(path, bytes);
                    },
                    Outcome::Failed, "not well-formed", 64, 20});
+  // Not one byte: no report.
   cases.push_back({"EmptyFile", [](const std::string& path) { return writeText(path, ""); }, Outcome::Failed,
-                   "no element found at line 1", 64, 20, {{"_StreamSize", "0 bytes"}, {"_NbTotalElements", "0"}}});
+                   "no element found at line 1", 64, 20});
   cases.push_back({"DevZero",
                    [](const std::string& path) {
                      EXPECT_EQ(symlink("/dev/zero", path.c_str()), 0);
@@ -330,9 +331,12 @@ TEST_P(HostileInputs, GetsACleanResultAndTheBatchGoesOn) {
     EXPECT_EQ(run.err.rfind(std::string("quarvel: ./case.xml: ") + hostile.reason, 0), 0u) << run.err;
     EXPECT_EQ(run.err.find("zz-next"), std::string::npos) << run.err;
   }
-  // The driver writes a report for every input it could name one after.
+  // The driver writes a report for every input that gave a byte and that it
+  // could name one after.
   std::string page;
-  if (std::string(hostile.name) != "ReportCannotBeWritten") {
+  if (std::string(hostile.name) == "EmptyFile") {
+    EXPECT_FALSE(testing_support::fileExists(reportPath)) << "a report of an input that gave nothing";
+  } else if (std::string(hostile.name) != "ReportCannotBeWritten") {
     page = readFile(reportPath);
     EXPECT_NE(page.find("</html>"), std::string::npos) << "no complete report";
   }
