@@ -70,8 +70,8 @@ class CAnalysisPipeline final : public CValueSink {
   // Parses the chunk buffer's first `length` bytes; false when the parser
   // rejects them.
   bool parse(int length);
-  // At the end of the input: what the parser still holds back; false when
-  // that rejects the input.
+  // At the end of the input: the parser's final call (see
+  // CParserDriver::finish); false when the document ended too early.
   bool finishParse() { return m_parser.finish(); }
   // True when nothing more read would be used: stop() came, or the tree's
   // replay stopped.

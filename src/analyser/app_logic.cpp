@@ -90,6 +90,7 @@ void CAppLogic::runPostPasses() {
 int CAppLogic::process(const char* name) {
   int result = 1;
   m_failureReason.clear();
+  m_nBytesRead = 0;
   clearAnalysis();
   resetStatistics();
   if (name == nullptr || name[0] == '\0') {
@@ -124,10 +125,11 @@ int CAppLogic::process(const char* name) {
   }
 
   bool parseError = false;
+  // The input ended before the document did: a complete read that fails.
+  bool endedEarly = false;
   bool readFailed = false;
   bool reachedEnd = false;
   bool outOfMemory = false;
-  int64_t bytesRead = 0;
   if (m_pProgress != nullptr) m_pProgress->onInputStart(name, resourceManager->getExpectedSize());
   try {
     for (;;) {
@@ -144,9 +146,9 @@ int CAppLogic::process(const char* name) {
         readFailed = true;
       }
       if (length > 0) {
-        bytesRead += length;
+        m_nBytesRead += length;
         if (m_pProgress != nullptr)
-          m_pProgress->onInputProgress(bytesRead, resourceManager->getExpectedSize());
+          m_pProgress->onInputProgress(m_nBytesRead, resourceManager->getExpectedSize());
         chunk[length] = '\0';
         m_pipeline.recordChunk(chunk, length);
       }
@@ -165,8 +167,12 @@ int CAppLogic::process(const char* name) {
       if (m_pipeline.shouldStop()) break;
     }
     if (reachedEnd && !m_pipeline.replayStopped() && !m_pipeline.finishParse()) {
-      parseError = true;
-      reachedEnd = false;
+      if (m_pipeline.parser().ranOutOfMemory()) {
+        parseError = true;
+        reachedEnd = false;
+      } else {
+        endedEarly = true;
+      }
     }
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
@@ -179,10 +185,12 @@ int CAppLogic::process(const char* name) {
   // the chunk in which stop() was called.
   if (m_pipeline.ranOutOfMemory()) {
     parseError = true;
+    endedEarly = false;
     readFailed = false;
     reachedEnd = false;
   } else if (m_pipeline.replayStopped()) {
     parseError = false;
+    endedEarly = false;
     readFailed = false;
     reachedEnd = false;
   }
@@ -202,7 +210,7 @@ int CAppLogic::process(const char* name) {
     logError(0, "CAppLogic::process", "Out of memory");
     return failOutOfMemory();
   }
-  if (parseError) {
+  if (parseError || endedEarly) {
     std::string line = std::string(parser.errorText()) + " at line " + std::to_string(parser.errorLine());
     logText(0, (line + "\n").c_str());
     g_nLastError = kErrorParse;

@@ -48,7 +48,9 @@ class CAppLogic final {
   // Analyses one input (local path, http:// or ftp:// URL). 1 when it was
   // opened and parsed without error (also when a cancel ended it early); 0 on
   // every failure, with the code in g_nLastError and a short reason in
-  // getFailureReason(). The tree and statistics stay until the next call.
+  // getFailureReason(). An input that ends before its document does (an
+  // empty one too) fails as a parse error, with the figures of a complete
+  // read. The tree and statistics stay until the next call.
   int process(const char* name);
   // Ends the read loop after the chunk in hand (from any thread while
   // process() runs, the progress listener's included).
@@ -71,6 +73,9 @@ class CAppLogic final {
 
   // Why the last process() returned 0 ("" when it did not), for the user.
   const std::string& getFailureReason() const { return m_failureReason; }
+  // The bytes the last process() read from its input, parsed or not (0 when
+  // it could not open it or the input was empty).
+  int64_t getBytesRead() const { return m_nBytesRead; }
 
   // ---- Stream counters and depth ----
   // The name given to the last process() call ("" when none was stored).
@@ -112,6 +117,7 @@ class CAppLogic final {
   // ---- Attributes ----
   int32_t getAttributesMin() const { return m_attributes.getAttributesMin(); }
   int32_t getAttributesMax() const { return m_attributes.getAttributesMax(); }
+  bool hasAttributesMin() const { return m_attributes.hasAttributesMin(); }
   double getAttributesMean() const { return m_attributes.getAttributesMean(m_pRoot, getNbTotalElements()); }
   double getAttributesStdDev() const { return m_attributes.getAttributesStdDev(m_pRoot, getNbTotalElements()); }
   double getAttributesDisorder() const { return m_attributes.getAttributesDisorder(getNbTotalAttributes()); }
@@ -128,6 +134,7 @@ class CAppLogic final {
   int32_t getContentMin() const { return m_content.getContentMin(); }
   int32_t getContentMax() const { return m_content.getContentMax(); }
   double getContentMean() const { return m_content.getContentMean(); }
+  bool hasContentMin() const { return m_content.hasContentMin(); }
   int32_t getNbEmptyElements() const { return ContentStats::getNbEmptyElements(m_pRoot); }
   int32_t getEmptyElementOccurences() const { return ContentStats::getEmptyElementOccurences(m_pRoot); }
   void listEmptyElements(CNodeList& list) const { ContentStats::collectEmptyNodes(m_pRoot, 1, list); }
@@ -166,6 +173,7 @@ class CAppLogic final {
   int m_nUserData = 0;
   std::atomic<int32_t> m_nRefCount{0};
   std::string m_failureReason;
+  int64_t m_nBytesRead = 0;
   CProgressListener* m_pProgress = nullptr;
   int64_t m_nThreadsFrom = 0;
 

@@ -3,10 +3,9 @@
 #include "analyser/parse_events.h"
 
 namespace {
-// Deferral stays off so that text pieces follow the chunks and nothing is
-// left unparsed for want of a final call; it is switched on only while one
-// enormous token is pending, where rescanning it for every chunk would cost
-// quadratic time.
+// Deferral stays off so that text pieces follow the chunks; it is switched
+// on only while one enormous token is pending, where rescanning it for every
+// chunk would cost quadratic time.
 constexpr int64_t kQuietLimit = 1 << 20;
 }  // namespace
 
@@ -20,7 +19,6 @@ bool CParserDriver::create(CEventQueue* events) {
   m_nQuietBytes = 0;
   m_bDeferring = true;  // forces the first setDeferral to act
   setDeferral(false);
-  m_bLastFeedDeferred = false;
   XML_SetUserData(m_handle, this);
   registerEventRecorders(m_handle);
   return true;
@@ -41,7 +39,6 @@ void CParserDriver::setDeferral(bool enabled) {
 
 bool CParserDriver::feed(int length) {
   uint64_t eventsBefore = m_nEvents;
-  m_bLastFeedDeferred = m_bDeferring;
   bool accepted = XML_ParseBuffer(m_handle, length, XML_FALSE) != XML_STATUS_ERROR;
   if (m_nEvents != eventsBefore) {
     m_nQuietBytes = 0;
@@ -54,10 +51,12 @@ bool CParserDriver::feed(int length) {
 }
 
 bool CParserDriver::finish() {
-  if (!m_bDeferring && !m_bLastFeedDeferred) return true;
-  setDeferral(false);
-  m_bLastFeedDeferred = false;
-  return XML_ParseBuffer(m_handle, 0, XML_FALSE) != XML_STATUS_ERROR;
+  // Off whatever the policy last set, so that nothing stays held back.
+#ifdef QUARVEL_HAVE_REPARSE_DEFERRAL
+  XML_SetReparseDeferralEnabled(m_handle, XML_FALSE);
+#endif
+  m_bDeferring = false;
+  return XML_Parse(m_handle, nullptr, 0, XML_TRUE) != XML_STATUS_ERROR;
 }
 
 void CParserDriver::release() {

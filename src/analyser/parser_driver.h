@@ -1,6 +1,7 @@
 // The analyser's dealings with expat: creating the parser, which writes its
-// events into an event queue, feeding chunks (never with the final flag),
-// the reparse-deferral policy, and the error of a rejected chunk.
+// events into an event queue, feeding chunks, the final call at the end of
+// the input, the reparse-deferral policy, and the error of a rejected chunk
+// or of an input that ended too early.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +30,10 @@ class alignas(64) CParserDriver {
   // Parses the first `length` bytes (at least one) of the chunk buffer. false
   // when the parser rejects them.
   bool feed(int length);
-  // At the end of the input: parses whatever the parser still holds back
-  // (without a final call, so defects seen only at the end go unreported).
-  // false when that rejects the input.
+  // At the end of the input: the final call, with deferral off, which parses
+  // whatever the parser still holds back and checks that the document is
+  // complete. false when it is not (no document element, an element or a
+  // token left open, a character cut short), or when that parse fails.
   bool finish();
   // Frees the parser; the handle becomes null.
   void release();
@@ -60,5 +62,4 @@ class alignas(64) CParserDriver {
   uint64_t m_nEvents = 0;
   int64_t m_nQuietBytes = 0;
   bool m_bDeferring = false;
-  bool m_bLastFeedDeferred = false;
 };

@@ -7,33 +7,26 @@
 #include "base/error_codes.h"
 #include "base/log.h"
 #include "model/element.h"
-#include "model/utf8.h"
 #include "stats/attributes.h"
 #include "stats/content.h"
 #include "stats/spacing_namespaces.h"
 #include "stats/stream_counters.h"
 
 namespace {
-// Blank for the handlers: a byte that, taken as signed, is at most 0x20
-// (control characters, the space, and every byte from 0x80 up).
-inline bool isBlank(char c) { return static_cast<signed char>(c) <= 0x20; }
+// Blank for the handlers: a control character or the space. Bytes from 0x80
+// up belong to non-ASCII letters and are text.
+inline bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-// 1 when every byte is from 0x01 to 0x7F: narrowing leaves such a text as
-// it is, so it needs no conversion.
-// Eight bytes a step; a false "no" only costs the conversion, which is exact.
-bool isPlainAscii(const char* text, size_t length) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighBits = 0x8080808080808080ull;
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text + i, 8);
-    // A high bit in word, or in word - 1 per byte (a zero byte), is outside.
-    if (((word - kOnes) | word) & kHighBits) return false;
-  }
-  for (; i < length; ++i)
-    if (static_cast<unsigned char>(static_cast<unsigned char>(text[i]) - 1u) >= 0x7Fu) return false;
-  return true;
+// The length of text without an incomplete UTF-8 sequence at its end (one
+// that a cut at the pending capacity split).
+int32_t withoutCutSequence(const char* text, int32_t length) {
+  int32_t lead = length;
+  // At most three continuation bytes stand behind a lead byte.
+  while (lead > 0 && length - lead < 4 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead == 0) return length;
+  const unsigned char first = static_cast<unsigned char>(text[lead - 1]);
+  const int32_t needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  return length - (lead - 1) < needed ? lead - 1 : length;
 }
 }  // namespace
 
@@ -69,17 +62,13 @@ void CTreeBuilder::cbk_contentElement() {
   CElement* element = m_pPendingElement;
   element->setHasValue(1);
   int32_t n = m_nPendingLength;
+  // Only a full buffer can end inside a character: the parser hands text
+  // over in whole characters.
+  if (n == kPendingCapacity) n = withoutCutSequence(m_szPendingText, n);
   m_content.addContentValue(n);
   m_szPendingText[n] = '\0';
-  const char* text = m_szPendingText;
-  size_t length = static_cast<size_t>(n);
-  if (!isPlainAscii(m_szPendingText, length)) {
-    narrowUtf8(m_szPendingText, m_szNarrowedText);
-    text = m_szNarrowedText;
-    length = std::strlen(m_szNarrowedText);
-  }
   try {
-    element->takeValue(text, length);
+    element->takeValue(m_szPendingText, static_cast<size_t>(n));
   } catch (const std::bad_alloc&) {
     // The pending text stays for the next flush.
     g_nLastError = kErrorOutOfMemory;

@@ -66,6 +66,4 @@ class CTreeBuilder {
   CElement* m_pPendingElement = nullptr;
   // One byte more than the pending capacity, for the terminator of a flush.
   char m_szPendingText[kPendingCapacity + 1];
-  // The narrowed text of a flush that holds bytes above 0x7F.
-  char m_szNarrowedText[kPendingCapacity + 1];
 };

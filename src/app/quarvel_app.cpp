@@ -200,6 +200,9 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     ok = false;
   }
   row.status = inputStatus(processed, g_nLastError, analyser.getStreamSize(), analyser.isFullStream() != 0, failure);
+  // A failed input that gave not one byte has nothing to report; a report
+  // of that name from an earlier run stays as it was.
+  const bool reported = processed || analyser.getBytesRead() > 0;
   failure.clear();
   if (!guarded("QuarvelApp::analyseInput, writeStatisticalDump", failure, [&] {
         writeStatisticalDump(analyser);
@@ -208,7 +211,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     tell(input, "text dump: " + failure);
     ok = false;
   }
-  if (m_json != JsonOutput::kOnly) {
+  if (reported && m_json != JsonOutput::kOnly) {
     failure.clear();
     if (guarded("QuarvelApp::analyseInput, writeHtmlReport", failure, [&] {
           return writeHtmlReportTo(analyser, input.name.c_str(), input.reportPath, findEmbeddedTemplate, failure) != 0;
@@ -222,7 +225,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     }
     if (input.reportWritten) row.reportLink = linkFrom(m_szIndexDirectory, input.reportPath);
   }
-  if (m_json != JsonOutput::kNone) {
+  if (reported && m_json != JsonOutput::kNone) {
     failure.clear();
     const std::string jsonPath = jsonPathBeside(input.reportPath);
     if (guarded("QuarvelApp::analyseInput, writeJsonReport", failure, [&] {

@@ -9,6 +9,7 @@
 #include "report/report_target.h"
 #include "report/string_table.h"
 #include "report/text_format.h"
+#include "report/utf8_text.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class CPageWriter {
   int write(const char* inputName) {
     // The page title names the input, so that a browser's tabs tell the
     // reports apart; it follows the character set declaration of 131.
-    const std::string shownName = escapeHtml(displayInputName(inputName));
+    const std::string shownName = escapeHtml(nameToUtf8(displayInputName(inputName)));
     if (!gate(131)) return m_nMissing;
     m_file.writeString(formatText(reportString(kPageTitle), shownName));
     if (!gate(151) || !gate(133)) return m_nMissing;

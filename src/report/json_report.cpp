@@ -22,9 +22,6 @@ namespace {
 constexpr std::string_view kHtmlSuffix = ".stats.html";
 constexpr std::string_view kJsonSuffix = ".stats.json";
 
-// A minimum that no value lowered keeps its reset value; the report shows N/A.
-constexpr int32_t kUnsetMinimum = 2147483647;
-
 // String ids of the chart captions.
 constexpr int kDepthChartCaption = 154;
 constexpr int kNamingChartCaption = 174;
@@ -32,13 +29,12 @@ constexpr int kNamingChartCaption = 174;
 // x % of y when the report shows that share, else null.
 Json shareOrNull(bool shown, int64_t x, int64_t y) { return shown ? Json(percentOf(x, y)) : Json(nullptr); }
 
-Json minimum(int32_t value) { return value == kUnsetMinimum ? Json(nullptr) : Json(value); }
+// A minimum that no value lowered; the report shows N/A.
+Json minimum(bool set, int32_t value) { return set ? Json(value) : Json(nullptr); }
 
-// Names come from the parser as UTF-8; values were narrowed to one byte per
-// character (see narrowUtf8).
-Json nameText(const char* name) { return nameToUtf8(name != nullptr ? name : ""); }
-Json nameText(const std::string& name) { return nameToUtf8(name); }
-Json valueText(const std::string& value) { return latin1ToUtf8(value); }
+// Names and values are the parser's UTF-8 texts.
+Json nameText(const char* name) { return std::string(name != nullptr ? name : ""); }
+Json nameText(const std::string& name) { return name; }
 
 // The chart as the page's script draws it: the labels under the bars and
 // the bar values, one per position.
@@ -79,7 +75,7 @@ Json patternSection(CAppLogic& analyser) {
   const int32_t gain = static_cast<int32_t>(analyser.getPatternOccurences() * saved);
   Json dump = Json::array();
   if (analyser.getDistinctPatterns() == 1)
-    forEachPatternLine(analyser.getRoot(), 0, "<", ">", [&](const std::string& line) { dump.push_back(nameToUtf8(line)); });
+    forEachPatternLine(analyser.getRoot(), 0, "<", ">", [&](const std::string& line) { dump.push_back(line); });
   return Json{
       {"distinct", analyser.getDistinctPatterns()},
       {"occurrences", analyser.getPatternOccurences()},
@@ -156,7 +152,7 @@ Json namingSection(const CAppLogic& analyser, const CGainFigures& gains) {
 
 Json attributeSection(CAppLogic& analyser) {
   return Json{
-      {"min", minimum(analyser.getAttributesMin())},
+      {"min", minimum(analyser.hasAttributesMin(), analyser.getAttributesMin())},
       {"max", analyser.getAttributesMax()},
       {"mean", analyser.getAttributesMean()},
       {"stdDev", analyser.getAttributesStdDev()},
@@ -185,7 +181,7 @@ Json contentSection(const CAppLogic& analyser) {
   const double parts = analyser.getContentMultipleParts() * 100;
   const int verdict = multiPartVerdictId(parts);
   return Json{
-      {"min", minimum(analyser.getContentMin())},
+      {"min", minimum(analyser.hasContentMin(), analyser.getContentMin())},
       {"max", analyser.getContentMax()},
       {"mean", analyser.getContentMean()},
       {"emptyElements", emptyElements},
@@ -206,7 +202,7 @@ Json correlationSection(CAppLogic& analyser) {
   if (highest > 30) {
     CStringList values;
     analyser.getTopmostDuplicatedContent(values);
-    if (values.size > 0 && values.data[0] != nullptr) topmost = valueText(values.data[0]->str());
+    if (values.size > 0 && values.data[0] != nullptr) topmost = std::string(values.data[0]->str());
     destroyStringList(values);
   }
   return Json{

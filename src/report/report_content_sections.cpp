@@ -39,7 +39,9 @@ void writeShareRow(CReportFile& file, std::string_view rowClass, std::string_vie
 void writeContentTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& bytes = reportString(kBytesFormat);
   writeStatRow(file, kFirstClass, "_ContentMin", 191, reportString(192),
-               formatText(bytes, analyser.getContentMin()), kSpace, 1);
+               analyser.hasContentMin() ? formatText(bytes, analyser.getContentMin())
+                                        : std::string(reportString(kNotAvailable)),
+               kSpace, 1);
   writeStatRow(file, kSecondClass, "_ContentMax", 193, reportString(194), formatText(bytes, analyser.getContentMax()));
   writeStatRow(file, kFirstClass, "_ContentMean", 195, reportString(196),
                formatText(reportString(kDecimalBytesFormat), analyser.getContentMean()));

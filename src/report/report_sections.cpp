@@ -126,7 +126,9 @@ void writeAttributeTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& count = reportString(kCountFormat);
   const std::string& decimal = reportString(kDecimalFormat);
   writeStatRow(file, kFirstClass, "_AttributesMin", 177, reportString(178),
-               formatText(count, analyser.getAttributesMin()), kSpace, 1);
+               analyser.hasAttributesMin() ? formatText(count, analyser.getAttributesMin())
+                                           : std::string(reportString(kNotAvailable)),
+               kSpace, 1);
   writeStatRow(file, kSecondClass, "_AttributesMax", 179, reportString(180),
                formatText(count, analyser.getAttributesMax()));
   writeStatRow(file, kFirstClass, "_AttributesMean", 181, reportString(182),

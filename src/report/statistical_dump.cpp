@@ -110,7 +110,10 @@ int writeStatisticalDump(const CAppLogic& analysis) {
   emit("\n\n");
 
   // Attributes.
-  emit("Min Nb Attributes per element : %ld\n", analysis.getAttributesMin());
+  if (analysis.hasAttributesMin())
+    emit("Min Nb Attributes per element : %ld\n", analysis.getAttributesMin());
+  else
+    emit("Min Nb Attributes per element : N/A\n");
   emit("Max Nb Attributes per element : %ld\n", analysis.getAttributesMax());
   emit("Mean Nb Attributes per element : %.2f\n", analysis.getAttributesMean());
   emit("StdDev Nb Attributes per element : %.2f\n", analysis.getAttributesStdDev());
@@ -188,7 +191,10 @@ int writeStatisticalDump(const CAppLogic& analysis) {
   emit("\n\n");
 
   // Content sizes and duplication.
-  emit("Min content size : %ld bytes\n", analysis.getContentMin());
+  if (analysis.hasContentMin())
+    emit("Min content size : %ld bytes\n", analysis.getContentMin());
+  else
+    emit("Min content size : N/A\n");
   emit("Max content size : %ld bytes\n", analysis.getContentMax());
   emit("Mean content size : %.2f bytes\n", analysis.getContentMean());
   emit("\n\n");

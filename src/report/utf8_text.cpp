@@ -39,8 +39,6 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
-}  // namespace
-
 std::string latin1ToUtf8(std::string_view text) {
   std::string converted;
   converted.reserve(text.size());
@@ -55,6 +53,8 @@ std::string latin1ToUtf8(std::string_view text) {
   }
   return converted;
 }
+
+}  // namespace
 
 std::string nameToUtf8(std::string_view name) {
   return isValidUtf8(name) ? std::string(name) : latin1ToUtf8(name);

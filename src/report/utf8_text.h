@@ -1,14 +1,11 @@
-// Texts for the UTF-8 outputs (JSON figures, the batch index).
+// Texts from outside the parser for the UTF-8 outputs (the HTML report, the
+// JSON figures, the batch index).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// Node values are held as single-byte text (each byte a code point below
-// 256, see narrowUtf8): every byte from 0x80 up becomes its two-byte form.
-std::string latin1ToUtf8(std::string_view text);
-
-// A name (an input name as given, an element or attribute name as the
-// parser gave it): valid UTF-8 stays as it is; any other text is read as
-// single-byte text.
+// A name from outside (an input name as given, a status that quotes one):
+// valid UTF-8 stays as it is; any other text is read as ISO-8859-1, each
+// byte from 0x80 up becoming its two-byte form.
 std::string nameToUtf8(std::string_view name);

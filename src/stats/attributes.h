@@ -19,6 +19,8 @@ class AttributeStats {
 
   int32_t getAttributesMin() const { return m_nMinAttributes; }
   int32_t getAttributesMax() const { return m_nMaxAttributes; }
+  // False while the post-pass left the minimum at its reset value.
+  bool hasAttributesMin() const { return m_nMinAttributes != 2147483647; }
   // Attributes per start tag, over `elements` start tags (0 without a tree
   // or without start tags).
   double getAttributesMean(const CElement* root, int32_t elements) const;

@@ -53,6 +53,8 @@ class ContentStats {
   int32_t getContentMin() const { return m_nMinContentSize; }
   int32_t getContentMax() const { return m_nMaxContentSize; }
   double getContentMean() const;
+  // False while no value lowered the minimum from its reset value.
+  bool hasContentMin() const { return m_nMinContentSize != 2147483647; }
   // Appends the elements without children and values (elements != 0), or
   // the attributes without values, below element, in walk order.
   static void collectEmptyNodes(CElement* element, int elements, CNodeList& list);

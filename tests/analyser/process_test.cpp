@@ -5,6 +5,7 @@
 #include "analyser/app_logic.h"
 #include "base/error_codes.h"
 #include "base/log.h"
+#include "model/value_kind.h"
 #include "support/test_support.h"
 
 using testing_support::analyseDocument;
@@ -12,9 +13,12 @@ using testing_support::TempDir;
 
 namespace {
 
-TEST(Process, EmptyFileIsAFullEmptyAnalysis) {
+TEST(Process, EmptyFileFailsAsAFullEmptyAnalysis) {
   CAppLogic logic;
-  EXPECT_EQ(analyseDocument(logic, ""), 1);
+  g_nLastError = 0;
+  EXPECT_EQ(analyseDocument(logic, ""), 0);
+  EXPECT_EQ(g_nLastError, 5001);
+  EXPECT_EQ(logic.getFailureReason(), "no element found at line 1");
   EXPECT_EQ(logic.isFullStream(), 1);
   EXPECT_EQ(logic.getStreamSize(), 0);
   EXPECT_EQ(logic.getNbTotalElements(), 0);
@@ -23,11 +27,40 @@ TEST(Process, EmptyFileIsAFullEmptyAnalysis) {
   EXPECT_EQ(logic.getRoot()->getChildCount(), 0);
 }
 
-TEST(Process, DocumentCutShortIsNotAnError) {
+TEST(Process, InputThatEndsBeforeItsDocumentFailsAfterAFullRead) {
+  struct Case {
+    std::string doc;
+    const char* message;
+    int32_t line;
+    int32_t elements;
+  };
+  const Case cases[] = {
+      {"  \n ", "no element found", 2, 0},
+      {"<?xml version='1.0'?>\n", "no element found", 2, 0},
+      {"<r><a>", "no element found", 1, 2},
+      {"<r><!-- open", "unclosed token", 1, 1},
+      {"<r>\xC3", "partial character", 1, 1},
+      {"<r>\n<a>12</a>\n<a>13</a>\n", "no element found", 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    CAppLogic logic;
+    g_nLastError = 0;
+    EXPECT_EQ(analyseDocument(logic, c.doc), 0);
+    EXPECT_EQ(logic.getFailureReason(), std::string(c.message) + " at line " + std::to_string(c.line));
+    EXPECT_EQ(g_nLastError, 5000 + c.line);
+    EXPECT_EQ(logic.isFullStream(), 1);
+    EXPECT_EQ(logic.getStreamSize(), static_cast<int32_t>(c.doc.size()));
+    EXPECT_EQ(logic.getNbTotalElements(), c.elements);
+  }
+  // The post-passes ran: the values have their kind, the names their sizes.
   CAppLogic logic;
-  EXPECT_EQ(analyseDocument(logic, "<a><b>text</b><c>"), 1);
-  EXPECT_EQ(logic.getNbTotalElements(), 3);
-  EXPECT_EQ(logic.isFullStream(), 1);
+  ASSERT_EQ(analyseDocument(logic, "<r>\n<a>12</a>\n<a>13</a>\n"), 0);
+  EXPECT_EQ(logic.getRoot()->findChild("r")->findChild("a")->getValueKind(), kValueNumber);
+  EXPECT_EQ(logic.getNamingMax(), 8);
+  // A complete document still succeeds.
+  EXPECT_EQ(analyseDocument(logic, "<r>\n<a>12</a>\n<a>13</a>\n</r>"), 1);
+  EXPECT_EQ(logic.getFailureReason(), "");
 }
 
 TEST(Process, SyntaxErrorInSecondChunk) {
@@ -132,11 +165,15 @@ TEST(Process, HugeAttributeValueIsAnalysed) {
 }
 
 TEST(Process, HugeTokenAtTheEndIsStillParsed) {
-  // Deferral is on when the input ends: what the parser held back is parsed.
+  // Deferral is on when the input ends: the final call parses what the
+  // parser held back, then finds r left open.
   std::string doc = "<r><e a=\"" + std::string(3 << 20, 'v') + "\"/>";
   CAppLogic logic;
-  EXPECT_EQ(analyseDocument(logic, doc), 1);
+  EXPECT_EQ(analyseDocument(logic, doc), 0);
   EXPECT_EQ(logic.getNbTotalElements(), 2);
+  EXPECT_EQ(logic.getFailureReason(), "no element found at line 1");
+  EXPECT_EQ(logic.isFullStream(), 1);
+  EXPECT_EQ(analyseDocument(logic, doc + "</r>"), 1);
 }
 
 TEST(Process, InterfaceQuery) {

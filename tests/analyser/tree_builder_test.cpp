@@ -56,10 +56,11 @@ TEST(TreeBuilder, TextPiecesIndentationAndCData) {
       {"<a>  x</a>", {"  x"}, 2, 0},
       {"<a>ab<!-- c -->cd</a>", {"abcd"}, 0, 0},
       {"<a>\n  <b/>\n</a>", {}, 4, 0},
-      {"<a>\xC3\xA9</a>", {}, 2, 0},           // bytes above 0x7F count as blank
-      {"<a>\xC3\xA9t\xC3\xA9</a>", {"\xE9t\xE9"}, 2, 0},  // leading blanks counted, kept in the value
-      {"<a>x\xC2\x80y</a>", {"x\x80y"}, 0, 0},             // U+0080 narrows to the byte 0x80
-      {"<a>\xE2\x82\xAC" "5</a>", {" 5"}, 3, 0},            // beyond Latin-1: a space
+      // Bytes above 0x7F are text, not blanks, and values keep their UTF-8.
+      {"<a>\xC3\xA9</a>", {"\xC3\xA9"}, 0, 0},
+      {"<a> \xC3\xA9t\xC3\xA9</a>", {" \xC3\xA9t\xC3\xA9"}, 1, 0},
+      {"<a>\xE2\x82\xAC" "5</a>", {"\xE2\x82\xAC" "5"}, 0, 0},
+      {"<?xml version='1.0' encoding='ISO-8859-1'?><a>caf\xE9</a>", {"caf\xC3\xA9"}, 0, 0},
       {"<a><![CDATA[0123456789]]></a>", {"0123456789"}, 0, 10},
       {"<a><![CDATA[   ]]></a>", {}, 3, 0},
       {"<a>one\ntwo</a>", {"onetwo"}, 1, 0},  // the line end is a blank piece of its own
@@ -92,12 +93,31 @@ TEST(TreeBuilder, CountsCommentsInstructionsAndNamespaces) {
   EXPECT_EQ(logic.getNbTotalNamespaces(), 1);
 }
 
-TEST(TreeBuilder, LongTextKeepsItsFirst16384Bytes) {
-  CAppLogic logic;
-  ASSERT_EQ(analyseDocument(logic, "<a>" + std::string(20000, 'x') + "</a>"), 1);
-  ASSERT_EQ(path(logic, {"a"})->getValueCount(), 1);
-  EXPECT_EQ(path(logic, {"a"})->getRecentValues().at(0).size(), 16384u);
-  EXPECT_EQ(logic.getContentMax(), 16384);
+TEST(TreeBuilder, LongTextKeepsItsFirst16384BytesInWholeCharacters) {
+  // A cut inside a character drops the part of it that was kept.
+  struct Case {
+    std::string text;
+    std::string value;
+  };
+  const std::string letter = "\xD0\x96";            // two bytes
+  const std::string symbol = "\xF0\x9F\x98\x80";  // four bytes
+  const Case cases[] = {
+      {std::string(20000, 'x'), std::string(16384, 'x')},
+      {std::string(16383, 'x') + letter, std::string(16383, 'x')},
+      {std::string(16382, 'x') + letter + "y", std::string(16382, 'x') + letter},
+      {std::string(16381, 'x') + symbol, std::string(16381, 'x')},
+      {std::string(16380, 'x') + symbol + "y", std::string(16380, 'x') + symbol},
+      // The cut falls in a later piece of the same text.
+      {std::string(100, 'x') + "<!--c-->" + std::string(16283, 'x') + letter, std::string(16383, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.size());
+    CAppLogic logic;
+    ASSERT_EQ(analyseDocument(logic, "<a>" + c.text + "</a>"), 1);
+    ASSERT_EQ(path(logic, {"a"})->getValueCount(), 1);
+    EXPECT_EQ(path(logic, {"a"})->getRecentValues().at(0), c.value);
+    EXPECT_EQ(logic.getContentMax(), static_cast<int32_t>(c.value.size()));
+  }
 }
 
 }  // namespace

@@ -98,10 +98,11 @@ TEST(Program, Grammar) {
        {"a.stats.html", "b.stats.html", "data/one.stats.html", "data/two.stats.html"},
        "quarvel: b.xml: wrote b.stats.html\nquarvel: data/one.xml: wrote data/one.stats.html\n"
        "quarvel: data/two.XML: wrote data/two.stats.html\nquarvel: a.xml: wrote a.stats.html\n"},
-      // Failed inputs do not stop the others.
-      {{"--", "-v", "a.xml"}, 1, {"-v.stats.html", "a.stats.html"},
+      // Failed inputs do not stop the others; one that gave no byte gets no
+      // report.
+      {{"--", "-v", "a.xml"}, 1, {"a.stats.html"},
        "quarvel: -v: cannot open file: No such file or directory\n"},
-      {{"data"}, 1, {"data.stats.html"},
+      {{"data"}, 1, {},
        "quarvel: data: cannot open file: Is a directory (use -d to analyse a directory)\n"},
       {{"-d", "nowhere", "a.xml"}, 1, {"a.stats.html"},
        "quarvel: nowhere: cannot read directory: No such file or directory\n"},

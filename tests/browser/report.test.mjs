@@ -59,9 +59,15 @@ const CASES = [
   { name: 'deep', xml: DEEP,
     depth: [1, 4, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1],
     naming: [2, 9, 3, 3, 0, 0, 0, 0, 0, 0, 0, 1] },
-  // An empty file parses as nothing at all: no level, and the naming lengths
-  // up to the structure root's name, none of them used (bars of height 0).
-  { name: 'empty-input', xml: '', depth: [], naming: [0, 0, 0, 0, 0, 0, 0, 0] },
+  // A prolog alone parses as no element at all: no level, and the naming
+  // lengths up to the structure root's name, none of them used (bars of
+  // height 0).
+  { name: 'prolog-only', xml: '<?xml version="1.0"?>\n', depth: [], naming: [0, 0, 0, 0, 0, 0, 0, 0] },
+  // Names and texts in Japanese: the page shows them as written.
+  { name: 'japanese', xml: '<目録 種類="本"><題名>猫</題名><題名>猫</題名>' +
+      '<題名>猫</題名></目録>\n',
+    depth: 'document', naming: 'document',
+    shows: ['<目録>', '(目録, 種類, 題名)', '"猫"'] },
   // A parse error keeps the depth counted so far; the naming pass never runs.
   { name: 'mismatched-tag', xml: '<a><b></a>', depth: [1, 1], naming: [] },
 ];
@@ -103,12 +109,12 @@ function chartCall({ values, labels }) {
 }
 
 function writeKnownDataPage() {
-  const page = fs.readFileSync(reportOf(KNOWN_DATA.from), 'latin1');
+  const page = fs.readFileSync(reportOf(KNOWN_DATA.from), 'utf8');
   const calls = [...KNOWN_DATA.calls];
   const replaced = page.replace(/<script language="javascript">var tabheight=[\s\S]*?<\/script>/g,
     () => chartCall(calls.shift()));
   assert.equal(calls.length, 0, 'the report should hold two chart calls');
-  fs.writeFileSync(reportOf(KNOWN_DATA.name), replaced, 'latin1');
+  fs.writeFileSync(reportOf(KNOWN_DATA.name), replaced, 'utf8');
 }
 
 // Start tags per level and names per length, read from the input in the page.
@@ -422,6 +428,13 @@ for (const c of [...CASES, KNOWN_DATA]) {
     test('the page title names the input', async () => {
       assert.equal(await page.title(), `${c.from ?? c.name}.xml - XML statistics`);
     });
+
+    if (c.shows) {
+      test('names and values show as the document writes them', async () => {
+        const text = await page.evaluate(() => document.body.innerText);
+        for (const shown of c.shows) assert.ok(text.includes(shown), `the page does not show ${shown}`);
+      });
+    }
 
     test('every text, help blocks open, stands out from its background; rows still alternate', async () => {
       for (const id of await page.$$eval('div.helper', (divs) => divs.map((d) => d.id))) {

@@ -1,6 +1,7 @@
 // A URL input analysed end to end by CAppLogic::process, against real
 // servers on the loopback address.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "base/error_codes.h"
 #include "base/log.h"
 #include "input/url_test_servers.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -133,6 +135,41 @@ TEST_F(UrlAnalysisTest, EarlyStopLeavesNoTemporaryFile) {
   EXPECT_EQ(logic.process(s_oddBad->url("/hold").c_str()), 0);
   EXPECT_EQ(g_nLastError, 5001);
   EXPECT_EQ(quarvel_test::deletedFiles(), before);
+}
+
+// Inputs that give not one byte (a URL that now answers 404, a file gone)
+// write nothing: the reports and JSON of an earlier run stay as they were,
+// and the index rows link to none.
+TEST_F(UrlAnalysisTest, InputThatGaveNothingLeavesTheEarlierReport) {
+  REQUIRE_SERVER(s_http);
+  testing_support::TempDir dir;
+  const std::filesystem::path served = s_root / "gone.xml";
+  std::ofstream(served, std::ios::binary) << s_document;
+  const std::string url = s_http->url("/gone.xml");
+  const std::string local = dir.write("local.xml", s_document);
+  const std::vector<std::string> arguments = {"--json", url, local};
+  const testing_support::RunResult first = testing_support::runQuarvel(arguments, dir.path());
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::map<std::string, std::string> earlier;
+  for (const char* name : {"gone.stats.html", "gone.stats.json", "local.stats.html", "local.stats.json"})
+    earlier[name] = testing_support::readFile(dir.path() + "/" + name);
+
+  std::filesystem::remove(served);
+  std::filesystem::remove(local);
+  const testing_support::RunResult second = testing_support::runQuarvel(arguments, dir.path());
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("quarvel: " + url + ": transfer failed: "), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("quarvel: " + local + ": cannot open file: No such file or directory\n"),
+            std::string::npos)
+      << second.err;
+  for (const auto& [name, bytes] : earlier) EXPECT_EQ(testing_support::readFile(dir.path() + "/" + name), bytes) << name;
+  const nlohmann::json index = nlohmann::json::parse(testing_support::readFile(dir.path() + "/quarvel-index.json"));
+  ASSERT_EQ(index["inputs"].size(), 2u);
+  for (const nlohmann::json& row : index["inputs"]) {
+    EXPECT_TRUE(row["report"].is_null()) << row.dump();
+    EXPECT_TRUE(row["json"].is_null()) << row.dump();
+    EXPECT_EQ(row["status"].get<std::string>().rfind("failed: ", 0), 0u) << row.dump();
+  }
 }
 
 }  // namespace

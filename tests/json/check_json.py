@@ -38,8 +38,12 @@ EDGE_DOCUMENTS = {
     "no-attributes.xml": b"<a><b/><b/></a>",
     "latin.xml": '<?xml version="1.0" encoding="ISO-8859-1"?><r><v>caf\u00e9</v><v>caf\u00e9</v><v>x</v></r>'
     .encode("latin-1"),
+    "wide.xml": '<\u540d\u524d \u5c5e="\u5024"><v>\u041f\u0440\u0438\u0432\u0435\u0442</v>'
+                '<v>\u041f\u0440\u0438\u0432\u0435\u0442</v><v>\u041c\u0438\u0440</v></\u540d\u524d>'.encode("utf-8"),
     "prefixed.xml": b'<p:r xmlns:p="urn:p" xmlns:q="urn:q"><q:i q:a="1"/><q:i/></p:r>',
 }
+# Inputs that give not one byte: neither a report nor JSON.
+NOTHING_READ = {"empty.xml"}
 
 ROW = re.compile(r'<tr><td><a href="javascript:showhelper\(\'(\w+)\'\)" title="[^"]*" class="link">\?</a></td>'
                  r'<td [^>]*>(.*?)</td><td [^>]*>(.*?)</td><td [^>]*>(.*?)</td><td [^>]*>(.*?)</td></tr>')
@@ -60,11 +64,6 @@ def f2(x):
 def expect(what, shown, wanted):
     if shown != wanted:
         raise Mismatch("%s: the report shows %r, the JSON gives %r" % (what, shown, wanted))
-
-
-def page_name(text):
-    """A name from the JSON as the ISO-8859-1 page holds its bytes."""
-    return text.encode("utf-8").decode("latin-1")
 
 
 def share_comment(share, form="(%s%%)"):
@@ -109,7 +108,7 @@ def check_report(page, data):
     value("_PatternFlattenSize", "%d bytes" % p["flattenSize"], share_comment(p["flattenSaving"], "(%s%% less)"))
     value("_PatternGain", na if p["gain"] is None else f2(p["gain"]) + "%")
     dump = DUMP.search(page).group(1)
-    expect("structure dump", dump, "".join("%s\n" % page_name(line).replace("<", "&lt;").replace(">", "&gt;")
+    expect("structure dump", dump, "".join("%s\n" % line.replace("<", "&lt;").replace(">", "&gt;")
                                            for line in p["dump"]))
 
     d = data["depth"]
@@ -125,7 +124,7 @@ def check_report(page, data):
         expect(label + " comment", comment, share_comment(level["share"]))
         if level["listed"]:
             expect(label + " listing", next(listings)[0],
-                   SPACE * 2 + "".join("&lt;%s&gt; " % page_name(n) for n in level["listed"]))
+                   SPACE * 2 + "".join("&lt;%s&gt; " % n for n in level["listed"]))
 
     n = data["naming"]
     value("_NamingMin", "%d bytes" % n["min"])
@@ -142,7 +141,7 @@ def check_report(page, data):
                SPACE if length["share"] is None else "(%d bytes, %s%%)" % (length["bytes"], f2(length["share"])))
         if length["listed"]:
             expect(label + " listing", next(listings)[0],
-                   SPACE * 2 + "(" + ", ".join(page_name(x) for x in length["listed"]) + ")")
+                   SPACE * 2 + "(" + ", ".join(x for x in length["listed"]) + ")")
     value("_NamingTotalSize", "%d bytes" % n["totalSize"])
     value("_NamingGain", na if n["gain"] is None else f2(n["gain"]) + "%",
           SPACE if n["gain"] is None else "(new structure size is %d bytes)" % n["reducedSize"])
@@ -156,9 +155,7 @@ def check_report(page, data):
         expect(chart["title"] + " caption", "<p class='m1'>%s</p>" % chart["title"] in page, True)
 
     a = data["attributes"]
-    # A minimum no value lowered: N/A, or its reset value in a report that shows it.
-    value("_AttributesMin", str(a["min"]) if a["min"] is not None else row("_AttributesMin")[1])
-    expect("_AttributesMin unset", a["min"] is None, row("_AttributesMin")[1] in (na, "2147483647"))
+    value("_AttributesMin", na if a["min"] is None else str(a["min"]))
     value("_AttributesMax", str(a["max"]))
     value("_AttributesMean", f2(a["mean"]))
     value("_AttributesStdDev", f2(a["stdDev"]))
@@ -167,12 +164,10 @@ def check_report(page, data):
     ns = data["namespaces"]
     value("_NamespacesRatio", na if ns["ratio"] is None else f2(ns["ratio"]) + "%")
     value("_NamespacesList", na if not ns["prefixes"] else
-          SPACE * 2 + ", ".join(page_name(x) + ":" for x in ns["prefixes"]))
+          SPACE * 2 + ", ".join(x + ":" for x in ns["prefixes"]))
 
     c = data["content"]
-    expect("_ContentMin unset", c["min"] is None, row("_ContentMin")[1] in (na, "2147483647 bytes"))
-    if c["min"] is not None:
-        value("_ContentMin", "%d bytes" % c["min"])
+    value("_ContentMin", na if c["min"] is None else "%d bytes" % c["min"])
     value("_ContentMax", "%d bytes" % c["max"])
     value("_ContentMean", f2(c["mean"]) + " bytes")
     value("_ContentEmptyElement", na if c["emptyElementShare"] is None else "%d / %d" % (c["emptyElements"], s["elements"]),
@@ -208,7 +203,12 @@ def check_index(index, folder):
     """The rows of an index are the inputs' own figures; the totals add them up."""
     for row in index["inputs"]:
         if row["json"] is None:
-            raise Mismatch("%s: the index has no JSON for it" % row["input"])
+            # Only an input that gave not one byte goes without its files.
+            if os.path.basename(row["input"]) not in NOTHING_READ:
+                raise Mismatch("%s: the index has no JSON for it" % row["input"])
+            expect("index row %s report" % row["input"], row["report"], None)
+            expect("index row %s status" % row["input"], row["status"].startswith("failed: "), True)
+            continue
         with open(os.path.join(folder, row["json"]), encoding="utf-8") as f:
             data = json.load(f)
         if row["report"] is not None and not os.path.isfile(os.path.join(folder, row["report"])):
@@ -261,7 +261,7 @@ def main():
         run(quarvel, ["-d", "batch"], work)
 
         written = sorted(glob.glob(os.path.join(work, "**", "*.json"), recursive=True))
-        if len(written) != 2 * (len(inputs) + len(EDGE_DOCUMENTS)) + 1:
+        if len(written) != 2 * (len(inputs) + len(EDGE_DOCUMENTS) - len(NOTHING_READ)) + 1:
             print("FAIL: %d JSON files written" % len(written))
             failures += 1
         for path in written:
@@ -277,7 +277,7 @@ def main():
                     check_index(data, os.path.dirname(path))
                 else:
                     with open(path[:-len(".stats.json")] + ".stats.html", "rb") as f:
-                        check_report(f.read().decode("latin-1"), data)
+                        check_report(f.read().decode("utf-8"), data)
                 print("ok   %s" % name)
             except (Mismatch, ValueError, KeyError, StopIteration) as error:
                 print("FAIL %s: %s" % (name, error))

@@ -5,7 +5,6 @@
 
 #include "model/grow_array.h"
 #include "model/string_hash_table.h"
-#include "model/utf8.h"
 #include "support/test_support.h"
 
 using testing_support::numbered;
@@ -164,45 +163,6 @@ TEST(CGrowArray, HighWaterAndBounds) {
   array.setSize(0);
   EXPECT_EQ(array.data, nullptr);
   EXPECT_EQ(array.highWater, 5);
-}
-
-TEST(Utf8, NarrowingExamples) {
-  struct Case {
-    std::string in;
-    std::string out;
-    int replaced;
-  };
-  const Case cases[] = {
-      {"\xC3\xA9", "\xE9", 0},
-      {"\xE2\x82\xAC", " ", 1},
-      {"\x80", "\x80", 0},
-      {"\xC3", "", 0},
-      {"ab\xF0\x9F\x98\x80z", "ab z", 1},
-      {"\xC3\x41", std::string("\x80") + "A", 0},
-  };
-  for (const Case& c : cases) {
-    std::string out(c.in.size() + 1, '\0');
-    EXPECT_EQ(narrowUtf8(c.in.c_str(), out.data()), c.replaced) << c.in;
-    EXPECT_EQ(std::string(out.c_str()), c.out) << c.in;
-  }
-}
-
-TEST(Utf8, DecodeLeavesCursorOnTheBreakingByte) {
-  const char text[] = "\xC3\x41";
-  const char* cursor = text;
-  EXPECT_EQ(decodeUtf8Char(cursor), 128);
-  EXPECT_EQ(cursor, text + 1);
-  EXPECT_EQ(decodeUtf8Char(cursor), 65);
-  EXPECT_EQ(decodeUtf8Char(cursor), -1);
-
-  // Continuation counts follow the lead byte's leading ones: 0xFC takes five.
-  const char six[] = "\xFC\x80\x80\x80\x80\x81";
-  cursor = six;
-  EXPECT_EQ(decodeUtf8Char(cursor), 1);
-  EXPECT_EQ(cursor, six + 6);
-  const char bad[] = "\xFE\x80";
-  cursor = bad;
-  EXPECT_EQ(decodeUtf8Char(cursor), 128);
 }
 
 }  // namespace

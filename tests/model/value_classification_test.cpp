@@ -228,12 +228,12 @@ TEST(ValueKinds, ProcessClassifiesEveryNodeAndDrawsOnlyForNodesWithValues) {
   resetRandom();
   ASSERT_EQ(stats_test::analyse(logic,
                                 "<r id=\"5\" e=\"\"><n>12</n><f>3.14</f><d>27/07/2002</d><m>a@b.c</m>"
-                                "<u>http://x</u><c>$12</c><w>word</w><z/></r>"),
+                                "<u>http://x</u><c>$12</c><e>12.50 \xE2\x82\xAC</e><w>word</w><z/></r>"),
             1);
-  // Eight nodes hold values (id and the seven text elements): 160 draws.
+  // Nine nodes hold values (id and the eight text elements): 180 draws.
   int32_t next = nextRandom();
   resetRandom();
-  for (int i = 0; i < 160; ++i) nextRandom();
+  for (int i = 0; i < 180; ++i) nextRandom();
   EXPECT_EQ(next, nextRandom());
 
   struct Row {
@@ -241,7 +241,7 @@ TEST(ValueKinds, ProcessClassifiesEveryNodeAndDrawsOnlyForNodesWithValues) {
     int kind;
   };
   const Row rows[] = {{"", 0},  {"r", 0},  {"r/n", 1}, {"r/f", 2}, {"r/d", 3}, {"r/m", 7},
-                      {"r/u", 6}, {"r/c", 5}, {"r/w", 0}, {"r/z", 0}};
+                      {"r/u", 6}, {"r/c", 5}, {"r/e", 5}, {"r/w", 0}, {"r/z", 0}};
   for (Row row : rows) EXPECT_EQ(stats_test::elementAt(logic, row.path)->getValueKind(), row.kind) << row.path;
   CElement* r = stats_test::elementAt(logic, "r");
   EXPECT_EQ(r->findAttribute("id")->getValueKind(), kValueNumber);

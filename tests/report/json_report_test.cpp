@@ -112,17 +112,17 @@ TEST(JsonReport, SinglePatternIsDumpedAsThePageShowsIt) {
 }
 
 TEST(JsonReport, TextsAreUtf8) {
-  // Names stay as the parser gave them, values were narrowed to one byte per
-  // character; a file name that is no UTF-8 is read as single-byte text.
+  // Names and values stay as the parser gave them (a euro sign too); a file
+  // name that is no UTF-8 is read as single-byte text.
   CAppLogic analyser;
   std::string xml = "<r>";
-  for (const char* value : {"a\xc3\xa0", "a\xc3\xa0", "b"})
+  for (const char* value : {"a\xe2\x82\xac", "a\xe2\x82\xac", "b"})
     xml += std::string("<caf\xc3\xa9>") + value + "</caf\xc3\xa9>";
   analyseDocument(analyser, xml + "</r>");
   const json figures = json::parse(formatJsonReport(analyser, "d\xe9j\xe0.xml", "analysed"));
   EXPECT_EQ(figures["input"], "d\xc3\xa9j\xc3\xa0.xml");
   EXPECT_EQ(figures["depth"]["levels"][1]["listed"], json::array({"caf\xc3\xa9"}));
-  EXPECT_EQ(figures["correlation"]["topmost"], "a\xc3\xa0");
+  EXPECT_EQ(figures["correlation"]["topmost"], "a\xe2\x82\xac");
   const json sameName = json::parse(formatJsonReport(analyser, "caf\xc3\xa9.xml", "analysed"));
   EXPECT_EQ(sameName["input"], "caf\xc3\xa9.xml");
 }

@@ -484,7 +484,7 @@ TEST(GoldenReport, TwoPatternsWithNamespaces) {
 // (mean 2 / 3 + 1 = 1.67, deviation (0.67 + 2 x 0.33) / 3 = 0.44), the two
 // line feeds before the second <x> as indentation. The post-passes did not
 // run: the name histograms are empty (no length rows, an empty chart), no
-// node is marked, the attribute minimum keeps 2147483647, and the attribute
+// node is marked, the attribute minimum was never set (N/A), and the attribute
 // deviation is taken around a mean of 0 (r's one attribute: 1 / 3 = 0.33).
 // The reduced size (r 2 + a 1 + x 4 = 7) has no stream to compare with:
 // N/A. The text dump is the short one.
@@ -536,7 +536,7 @@ TEST(GoldenReport, ParseError) {
                        "_NamingChart", "show naming histogram chart"));
   EXPECT_EQ(blocks.namingChart, formatChartCall({}, "Nodename sizes histogram chart"));
   EXPECT_EQ(blocks.attribute,
-            table({{"m1", "_AttributesMin", "Help on Attribute minimum", "Min Attributes per element", "2147483647"},
+            table({{"m1", "_AttributesMin", "Help on Attribute minimum", "Min Attributes per element", "N/A"},
                    {"m2", "_AttributesMax", "Help on Attribute maximum", "Max Attributes per element", "0"},
                    {"m1", "_AttributesMean", "Help on Attribute mean", "Mean Attributes per element", "0.00"},
                    {"m2", "_AttributesStdDev", "Help on Attribute StdDev", "Standard Deviation Attributes per element",

@@ -84,6 +84,22 @@ TEST(ReportEdges, NoElementOrNoAttributeGivesNotAvailableRatios) {
   }
 }
 
+TEST(ReportEdges, MinimumsNoValueLoweredShowNotAvailable) {
+  // The error sits in the second chunk, so the dump is the long one; no
+  // value was met and the attribute post-pass never ran.
+  const report_golden::Analysis analysis =
+      report_golden::analyse("unset.xml", "<r><e/>" + std::string(1100, ' ') + "</x>");
+  ASSERT_EQ(analysis.processed, 0);
+  EXPECT_TRUE(has(analysis.dump, "\nMin Nb Attributes per element : N/A\n"));
+  EXPECT_TRUE(has(analysis.dump, "\nMin content size : N/A\n"));
+  const report_golden::Blocks blocks = report_golden::blocksOf(analysis.html);
+  // Both are the first rows of their tables.
+  EXPECT_TRUE(has(blocks.attribute, formatRow("m1", "_AttributesMin", "Help on Attribute minimum", "&nbsp;",
+                                              "Min Attributes per element", "N/A", "&nbsp;", 1)));
+  EXPECT_TRUE(has(blocks.content, formatRow("m1", "_ContentMin", "Help on Minimum Content size", "&nbsp;",
+                                            "Minimum Content size", "N/A", "&nbsp;", 1)));
+}
+
 TEST(ReportEdges, TopmostValueOnlyAboveThirtyPercent) {
   // v holds a four times and six other values: 3 repeats of 10 values is a
   // largest ratio of exactly 30.00%; with a fifth a (4 of 11, 36.36%) the

@@ -45,7 +45,7 @@ TEST(ReportTemplates, HeadDeclaresTheDocumentStyleAndScripts) {
   // The page title, which names the input, is written between the two.
   const std::string start = templateText(131);
   EXPECT_EQ(start.rfind("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"", 0), 0u);
-  EXPECT_TRUE(contains(start, "content=\"text/html; charset=iso-8859-1\""));
+  EXPECT_TRUE(contains(start, "content=\"text/html; charset=utf-8\""));
   EXPECT_EQ(start.find("<title>"), std::string::npos);
   const std::string head = templateText(151);
 

@@ -243,8 +243,9 @@ std::vector<HostileCase> hostileCases() {
                      return writeText(path, bytes);
                    },
                    Outcome::Failed, "not well-formed", 64, 20});
-  cases.push_back({"EmptyFile", [](const std::string& path) { return writeText(path, ""); }, Outcome::Reported,
-                   nullptr, 64, 20, {{"_StreamSize", "0 bytes"}, {"_NbTotalElements", "0"}}});
+  // Not one byte: no report.
+  cases.push_back({"EmptyFile", [](const std::string& path) { return writeText(path, ""); }, Outcome::Failed,
+                   "no element found at line 1", 64, 20});
   cases.push_back({"DevZero",
                    [](const std::string& path) {
                      EXPECT_EQ(symlink("/dev/zero", path.c_str()), 0);
@@ -266,7 +267,9 @@ std::vector<HostileCase> hostileCases() {
                      return std::static_pointer_cast<void>(writer);
                    },
                    Outcome::Reported, nullptr, 64, 20, {{"_NbTotalElements", "4"}}});
-  cases.push_back({"TruncatedWhileRead", makeBigInput, Outcome::Reported, nullptr, 64, 60, {},
+  // The document ends where the file was cut: the input fails with expat's
+  // message for wherever that fell.
+  cases.push_back({"TruncatedWhileRead", makeBigInput, Outcome::Failed, "", 64, 60, {},
                    [](int pid, const std::string& path) {
                      ASSERT_TRUE(stopWhileReading(pid, path, kBigInput)) << "the input was read before it was cut";
                      EXPECT_EQ(truncate(path.c_str(), kBigInput / 4), 0);
@@ -329,9 +332,12 @@ TEST_P(HostileInputs, GetsACleanResultAndTheBatchGoesOn) {
     EXPECT_EQ(run.err.rfind(std::string("quarvel: ./case.xml: ") + hostile.reason, 0), 0u) << run.err;
     EXPECT_EQ(run.err.find("zz-next"), std::string::npos) << run.err;
   }
-  // The driver writes a report for every input it could name one after.
+  // The driver writes a report for every input that gave a byte and that it
+  // could name one after.
   std::string page;
-  if (std::string(hostile.name) != "ReportCannotBeWritten") {
+  if (std::string(hostile.name) == "EmptyFile") {
+    EXPECT_FALSE(testing_support::fileExists(reportPath)) << "a report of an input that gave nothing";
+  } else if (std::string(hostile.name) != "ReportCannotBeWritten") {
     page = readFile(reportPath);
     EXPECT_NE(page.find("</html>"), std::string::npos) << "no complete report";
   }

@@ -42,6 +42,8 @@ TEST(Content, SizesOfAttributeValuesAndTexts) {
       {"<r><e a=\"abcd\"/><e a=\"\"/><e a=\"abc\"/></r>", 0, 4, 7.0 / 3},
       {"<r><e/></r>", 2147483647, 0, 0.0},
       {"<r>  ab<e>xyz</e></r>", 3, 4, 3.5},  // leading blanks of a text are content
+      // Non-ASCII text is one value: "Привет" is 12 bytes of UTF-8.
+      {"<r>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82</r>", 12, 12, 12.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.xml);
@@ -75,7 +77,7 @@ TEST(Content, EmptyElementIsALeafThatNeverHeldText) {
 
 TEST(Content, RootIsAnEmptyElementOnlyWithoutChildren) {
   CAppLogic logic;
-  ASSERT_EQ(analyse(logic, ""), 1);
+  ASSERT_EQ(analyse(logic, ""), 0);  // fails, with the figures of a complete read
   EXPECT_EQ(logic.getNbEmptyElements(), 1);
   EXPECT_EQ(logic.getEmptyElementOccurences(), 0);
   EXPECT_EQ(logic.getContentDuplicationMean(), 0.0);  // N = 1
@@ -123,6 +125,26 @@ TEST(Content, RepeatRatiosMeanAndDispersion) {
   EXPECT_DOUBLE_EQ(logic.getContentDuplicationStdDev(), 0.375);
   EXPECT_DOUBLE_EQ(logic.getContentDuplicationStdDev(), 0.375);  // a fresh sum each call
   EXPECT_EQ(topmost(logic), "x");
+}
+
+TEST(Content, DuplicationOfNonAsciiTexts) {
+  struct Row {
+    const char* xml;
+    double max;
+  };
+  const Row rows[] = {
+      {"<r><x>\xC3\xA0\xC3\xA0</x><x>\xC3\xA0\xC3\xA0</x><x>\xC3\xA0\xC3\xA0</x></r>", 2.0 / 3},
+      {"<r><x>a\xC3\xA0</x><x>a\xC3\xA0</x><x>a\xC3\xA0</x></r>", 2.0 / 3},
+      // Two different Russian words of six letters each.
+      {"<r><v>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82</v>"
+       "<v>\xD0\x94\xD1\x80\xD1\x83\xD0\xB3\xD0\xB8\xD0\xB5</v></r>", 0.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.xml);
+    CAppLogic logic;
+    ASSERT_EQ(analyse(logic, row.xml), 1);
+    EXPECT_DOUBLE_EQ(logic.getContentDuplicationMax(), row.max);
+  }
 }
 
 TEST(Content, RepeatsAreCountedPerTextOverAllNodes) {

@@ -46,7 +46,7 @@ TEST(Namespaces, PrefixedNamesAndDistinctPrefixes) {
 
 TEST(Namespaces, EmptyDocumentHasNoRatio) {
   CAppLogic logic;
-  ASSERT_EQ(analyse(logic, ""), 1);
+  ASSERT_EQ(analyse(logic, ""), 0);  // fails, with the figures of a complete read
   EXPECT_EQ(logic.getNamespacesRatio(), 0.0);
 }
 
@@ -59,7 +59,9 @@ TEST(Indentation, BlankPiecesAndLeadingBlanksOfText) {
       {"<r>\n  <a/>\n  <b/>\n</r>", 3 + 3 + 1},
       {"<r>  x</r>", 2},
       {"<r>x  </r>", 0},                  // trailing blanks are content
-      {"<r>\xC3\xA9</r>", 2},              // an accented letter alone is blank
+      {"<r>\xC3\xA9</r>", 0},              // an accented letter alone is text
+      {"<r>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82</r>", 0},
+      {"<r>  \xE6\x97\xA5</r>", 2},      // two blanks, then a CJK letter
       {"<r>\t\r\n x</r>", 3},             // the parser reports CR LF as one line feed
       {"<r><![CDATA[  x]]></r>", 2},
   };

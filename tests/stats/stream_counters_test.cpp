@@ -25,7 +25,8 @@ TEST(StreamCounters, DepthExamples) {
   };
   for (const Case& c : cases) {
     CAppLogic logic;
-    ASSERT_EQ(analyseDocument(logic, c.doc), 1);
+    // An empty input fails, with the figures of a complete read.
+    ASSERT_EQ(analyseDocument(logic, c.doc), c.doc[0] != '\0' ? 1 : 0);
     EXPECT_EQ(logic.getDepthMax(), c.max) << c.doc;
     EXPECT_DOUBLE_EQ(logic.getDepthMean(), c.mean) << c.doc;
     EXPECT_DOUBLE_EQ(logic.getDepthStdDev(), c.deviation) << c.doc;
