@@ -1,3 +1,3 @@
 #include "base/error_codes.h"
 
-std::atomic<int32_t> g_nLastError{0};
+std::atomic<int64_t> g_nLastError{0};
