@@ -105,13 +105,14 @@ class alignas(64) CNode {
   // the thread that builds the tree: they sit on separate cache lines.
   CNodeValues m_values;
   int64_t m_repeatCount = 0;
-  // What every occurrence touches, with the name it is found by.
+  // What every occurrence touches, with the name it is found by: one cache
+  // line exactly.
   alignas(64) int64_t m_count = 0;
   int64_t m_nValuesTaken = 0;
-  int m_hasValue = 0;
-  int m_type = 0;
   std::optional<std::string> m_name;
   CValueSink* m_pOwner = nullptr;
+  int m_hasValue = 0;
+  int m_type = 0;
   std::optional<std::string> m_displayName;
   int m_tag = 0;
   int m_valueKind = 0;
