@@ -45,19 +45,21 @@ install: program
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
-# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# but for the document past 2 GiB (label large), which would take too long.
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Sanitize $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j$$(nproc)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$$(nproc)
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$$(nproc) -LE large
 
-# The whole suite again under ThreadSanitizer; a data race fails its test.
+# The whole suite again under ThreadSanitizer (but for the large document); a
+# data race fails its test.
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Tsan $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) -j$$(nproc)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --test-dir $(TSAN_DIR) --output-on-failure -j$$(nproc)
+	  ctest --test-dir $(TSAN_DIR) --output-on-failure -j$$(nproc) -LE large
 
 # Speed and memory against xmlwf on generated documents (not part of `make test`).
 bench: deps

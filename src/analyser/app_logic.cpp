@@ -64,7 +64,7 @@ void CAppLogic::resetStatistics() {
   m_attributes.reset();
 }
 
-int CAppLogic::fail(int32_t code, std::string reason) {
+int CAppLogic::fail(int64_t code, std::string reason) {
   g_nLastError = code;
   m_failureReason = std::move(reason);
   return 0;
@@ -215,7 +215,7 @@ int CAppLogic::process(const char* name) {
     logText(0, (line + "\n").c_str());
     g_nLastError = kErrorParse;
     logError(0, "CAppLogic::process", "Error while parsing XML data");
-    result = fail(kErrorParseAtLine + parser.errorLine(), line);
+    result = fail(parseErrorCode(parser.errorLine()), line);
   }
   m_pipeline.releaseParser();
   m_stream.setFullStream(reachedEnd ? 1 : 0);

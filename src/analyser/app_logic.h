@@ -80,66 +80,66 @@ class CAppLogic final {
   // ---- Stream counters and depth ----
   // The name given to the last process() call ("" when none was stored).
   const char* getInputName() const { return m_pszInputName.c_str(); }
-  int32_t getStreamSize() const { return m_stream.getStreamSize(); }
+  int64_t getStreamSize() const { return m_stream.getStreamSize(); }
   int32_t isFullStream() const { return m_stream.isFullStream(); }
-  int32_t getLineFeeds() const { return m_stream.getLineFeeds(); }
-  int32_t getNbTotalElements() const { return m_stream.getNbTotalElements(); }
-  int32_t getNbTotalAttributes() const { return m_stream.getNbTotalAttributes(); }
-  int32_t getNbTotalComments() const { return m_stream.getNbTotalComments(); }
-  int32_t getCommentBytes() const { return m_stream.getCommentBytes(); }
-  int32_t getNbTotalCDataSections() const { return m_stream.getNbTotalCDataSections(); }
-  int32_t getCDataBytes() const { return m_stream.getCDataBytes(); }
-  int32_t getNbTotalPInstructions() const { return m_stream.getNbTotalPInstructions(); }
+  int64_t getLineFeeds() const { return m_stream.getLineFeeds(); }
+  int64_t getNbTotalElements() const { return m_stream.getNbTotalElements(); }
+  int64_t getNbTotalAttributes() const { return m_stream.getNbTotalAttributes(); }
+  int64_t getNbTotalComments() const { return m_stream.getNbTotalComments(); }
+  int64_t getCommentBytes() const { return m_stream.getCommentBytes(); }
+  int64_t getNbTotalCDataSections() const { return m_stream.getNbTotalCDataSections(); }
+  int64_t getCDataBytes() const { return m_stream.getCDataBytes(); }
+  int64_t getNbTotalPInstructions() const { return m_stream.getNbTotalPInstructions(); }
   int32_t getDepth() const { return m_stream.getDepth(); }
   int32_t getDepthMax() const { return m_stream.getDepthMax(); }
   double getDepthMean() const { return m_stream.getDepthMean(); }
   double getDepthStdDev() const { return m_stream.getDepthStdDev(); }
-  int32_t getDepthCount(int32_t level) const { return m_stream.getDepthCount(level); }
+  int64_t getDepthCount(int32_t level) const { return m_stream.getDepthCount(level); }
   void listElementsAtDepth(int32_t level, CElementList& list) const {
     StreamCounters::listElementsAtDepth(m_pRoot, level, list);
   }
 
   // ---- Node naming ----
-  int32_t getNamingTotalSize() const { return m_naming.getNamingTotalSize(); }
+  int64_t getNamingTotalSize() const { return m_naming.getNamingTotalSize(); }
   int32_t getNamingMin() const { return m_naming.getNamingMin(); }
   int32_t getNamingMax() const { return m_naming.getNamingMax(); }
   double getNamingMean() const { return m_naming.getNamingMean(); }
   double getNamingStdDev() const { return m_naming.getNamingStdDev(); }
-  int32_t getNamingCount(int32_t length) const { return m_naming.getNamingCount(length); }
-  int32_t getNamingBytes(int32_t length) const { return m_naming.getNamingBytes(length); }
+  int64_t getNamingCount(int32_t length) const { return m_naming.getNamingCount(length); }
+  int64_t getNamingBytes(int32_t length) const { return m_naming.getNamingBytes(length); }
   void listNamesOfSize(int32_t length, CStringList& list) const {
     NamingStats::listNamesOfSize(m_pRoot, length, list);
   }
-  void computeReducedSize(CElement* element, int32_t& index, int32_t& size) const {
+  void computeReducedSize(CElement* element, int32_t& index, int64_t& size) const {
     NamingStats::computeReducedSize(element, index, size);
   }
 
   // ---- Attributes ----
-  int32_t getAttributesMin() const { return m_attributes.getAttributesMin(); }
-  int32_t getAttributesMax() const { return m_attributes.getAttributesMax(); }
+  int64_t getAttributesMin() const { return m_attributes.getAttributesMin(); }
+  int64_t getAttributesMax() const { return m_attributes.getAttributesMax(); }
   bool hasAttributesMin() const { return m_attributes.hasAttributesMin(); }
   double getAttributesMean() const { return m_attributes.getAttributesMean(m_pRoot, getNbTotalElements()); }
   double getAttributesStdDev() const { return m_attributes.getAttributesStdDev(m_pRoot, getNbTotalElements()); }
   double getAttributesDisorder() const { return m_attributes.getAttributesDisorder(getNbTotalAttributes()); }
 
   // ---- Patterns ----
-  int32_t getDistinctPatterns() const { return m_patterns.getDistinctPatterns(); }
-  int32_t getPatternOccurences() const { return m_naming.getMaxCount(); }
-  int32_t getPatternHeight() const { return PatternStats::getPatternHeight(m_pRoot); }
-  int32_t getPatternSize() const { return PatternStats::getPatternSize(m_pRoot); }
-  int32_t getPatternFlattenSize() const { return PatternStats::getPatternFlattenSize(m_pRoot); }
+  int64_t getDistinctPatterns() const { return m_patterns.getDistinctPatterns(); }
+  int64_t getPatternOccurences() const { return m_naming.getMaxCount(); }
+  int64_t getPatternHeight() const { return PatternStats::getPatternHeight(m_pRoot); }
+  int64_t getPatternSize() const { return PatternStats::getPatternSize(m_pRoot); }
+  int64_t getPatternFlattenSize() const { return PatternStats::getPatternFlattenSize(m_pRoot); }
   void dumpPattern(CElement* element, int32_t level) const { PatternStats::dumpPattern(element, level); }
 
   // ---- Content ----
-  int32_t getContentMin() const { return m_content.getContentMin(); }
-  int32_t getContentMax() const { return m_content.getContentMax(); }
+  int64_t getContentMin() const { return m_content.getContentMin(); }
+  int64_t getContentMax() const { return m_content.getContentMax(); }
   double getContentMean() const { return m_content.getContentMean(); }
   bool hasContentMin() const { return m_content.hasContentMin(); }
-  int32_t getNbEmptyElements() const { return ContentStats::getNbEmptyElements(m_pRoot); }
-  int32_t getEmptyElementOccurences() const { return ContentStats::getEmptyElementOccurences(m_pRoot); }
+  int64_t getNbEmptyElements() const { return ContentStats::getNbEmptyElements(m_pRoot); }
+  int64_t getEmptyElementOccurences() const { return ContentStats::getEmptyElementOccurences(m_pRoot); }
   void listEmptyElements(CNodeList& list) const { ContentStats::collectEmptyNodes(m_pRoot, 1, list); }
-  int32_t getNbEmptyAttributes() const { return ContentStats::getNbEmptyAttributes(m_pRoot); }
-  int32_t getEmptyAttributeOccurences() const { return ContentStats::getEmptyAttributeOccurences(m_pRoot); }
+  int64_t getNbEmptyAttributes() const { return ContentStats::getNbEmptyAttributes(m_pRoot); }
+  int64_t getEmptyAttributeOccurences() const { return ContentStats::getEmptyAttributeOccurences(m_pRoot); }
   void listEmptyAttributes(CNodeList& list) const { ContentStats::collectEmptyNodes(m_pRoot, 0, list); }
   double getContentMultipleParts() const { return m_content.getContentMultipleParts(getNbTotalElements()); }
   static const char* getMultiPartVerdict(double percent) { return ContentStats::getMultiPartVerdict(percent); }
@@ -150,9 +150,9 @@ class CAppLogic final {
   void getTopmostDuplicatedContent(CStringList& list) const { m_content.getTopmostDuplicatedContent(list); }
 
   // ---- Indentation, spacing and namespaces ----
-  int32_t getIndentation() const { return m_spacing.getIndentation(); }
-  int32_t getAttributeSpacing() const { return m_spacing.getAttributeSpacing(); }
-  int32_t getNbTotalNamespaces() const { return m_spacing.getNbTotalNamespaces(); }
+  int64_t getIndentation() const { return m_spacing.getIndentation(); }
+  int64_t getAttributeSpacing() const { return m_spacing.getAttributeSpacing(); }
+  int64_t getNbTotalNamespaces() const { return m_spacing.getNbTotalNamespaces(); }
   double getNamespacesRatio() const {
     return m_spacing.getNamespacesRatio(getNbTotalElements(), getNbTotalAttributes());
   }
@@ -164,7 +164,7 @@ class CAppLogic final {
   void resetStatistics();
   // The post-passes over the tree, in their fixed order.
   void runPostPasses();
-  int fail(int32_t code, std::string reason);
+  int fail(int64_t code, std::string reason);
   // fail() with code 4000 after memory ran out mid-analysis; the tree goes.
   int failOutOfMemory();
 

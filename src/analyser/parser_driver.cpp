@@ -70,4 +70,4 @@ const char* CParserDriver::errorText() const {
   return text != nullptr ? text : "unknown error";
 }
 
-int32_t CParserDriver::errorLine() const { return static_cast<int32_t>(XML_GetCurrentLineNumber(m_handle)); }
+int64_t CParserDriver::errorLine() const { return static_cast<int64_t>(XML_GetCurrentLineNumber(m_handle)); }

@@ -40,7 +40,7 @@ class alignas(64) CParserDriver {
 
   // The parser's message for its error, and the line it stopped at (from 1).
   const char* errorText() const;
-  int32_t errorLine() const;
+  int64_t errorLine() const;
   // True when the parser stopped because it, or the recording of an event,
   // could not allocate memory.
   bool ranOutOfMemory() const {

@@ -110,7 +110,7 @@ void CTreeBuilder::cbk_startElement(const char* name, const char** attributes) {
       if (std::strchr(attributeName, ':') != nullptr) m_spacing.countNamespacePrefix(attributeName);
       size_t valueLength = std::strlen(value);
       child->mergeAttributeAt(at, attributeName, value, valueLength);
-      m_content.addContentValue(static_cast<int32_t>(valueLength));
+      m_content.addContentValue(static_cast<int64_t>(valueLength));
       m_stream.addAttributes(1);
     }
     child->incrementCount();
@@ -159,7 +159,7 @@ void CTreeBuilder::cbk_characterData(const char* text, int length) {
 
 void CTreeBuilder::cbk_comment(const char* text) {
   if (m_pCurrent == nullptr) return;
-  m_stream.addComments(1, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0);
+  m_stream.addComments(1, text != nullptr ? static_cast<int64_t>(std::strlen(text)) : 0);
 }
 
 void CTreeBuilder::cbk_startCData() {

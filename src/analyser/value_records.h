@@ -35,8 +35,8 @@ class CValueReplay {
   // The raw counts of the chunks replayed since the last takeCounts, which
   // starts them again from 0.
   struct ChunkCounts {
-    int32_t lineFeeds = 0;
-    int32_t attributeSpacing = 0;
+    int64_t lineFeeds = 0;
+    int64_t attributeSpacing = 0;
   };
   ChunkCounts takeCounts();
 

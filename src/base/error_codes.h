@@ -13,6 +13,9 @@ constexpr int32_t kErrorParse = 4002;
 constexpr int32_t kErrorNoElement = 4003;
 // A parse error is this plus the line (from 1) the parser stopped at.
 constexpr int32_t kErrorParseAtLine = 5000;
+// That code for a parse error at `line`, formed in 64 bits: a document may
+// have more lines than 32 bits hold.
+constexpr int64_t parseErrorCode(int64_t line) { return kErrorParseAtLine + line; }
 
 // One thread's last-error code, read and set like an integer. A thread that
 // works for another's analysis (see base/thread_state.h) reads and sets that
@@ -24,20 +27,20 @@ class CLastError {
   CLastError(const CLastError&) = delete;
   CLastError& operator=(const CLastError&) = delete;
 
-  CLastError& operator=(int32_t code) {
+  CLastError& operator=(int64_t code) {
     m_pShared->store(code);
     return *this;
   }
-  operator int32_t() const { return m_pShared->load(); }
+  operator int64_t() const { return m_pShared->load(); }
 
   // The code this thread reads and sets.
-  std::atomic<int32_t>& shared() { return *m_pShared; }
+  std::atomic<int64_t>& shared() { return *m_pShared; }
   // Reads and sets `code` from now on (null: this thread's own again).
-  void shareWith(std::atomic<int32_t>* code) { m_pShared = code != nullptr ? code : &m_own; }
+  void shareWith(std::atomic<int64_t>* code) { m_pShared = code != nullptr ? code : &m_own; }
 
  private:
-  std::atomic<int32_t> m_own{0};
-  std::atomic<int32_t>* m_pShared = &m_own;
+  std::atomic<int64_t> m_own{0};
+  std::atomic<int64_t>* m_pShared = &m_own;
 };
 
 // Last failure of the analyser or its handlers on this thread: one of the

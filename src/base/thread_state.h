@@ -11,7 +11,7 @@
 class CLogSink;
 
 struct CThreadState {
-  std::atomic<int32_t>* lastError = nullptr;
+  std::atomic<int64_t>* lastError = nullptr;
   CLogSink* log = nullptr;
 };
 

@@ -57,5 +57,5 @@ void CNode::takeValue(const char* text, size_t length) {
 
 double CNode::getRepeatRatio() const {
   if (m_values.count() == 0) return 0.0;
-  return static_cast<double>(m_repeatCount) / m_values.count();
+  return static_cast<double>(m_repeatCount) / static_cast<double>(m_values.count());
 }

@@ -40,8 +40,8 @@ class alignas(64) CNode {
   const char* getValueKindName() const;
 
   void incrementCount() { ++m_count; }
-  void setCount(int32_t count) { m_count = count; }
-  int32_t getCount() const { return m_count; }
+  void setCount(int64_t count) { m_count = count; }
+  int64_t getCount() const { return m_count; }
   // Stores the flag only while it is still 0: it never goes back to 0.
   void setHasValue(int flag) {
     if (m_hasValue == 0) m_hasValue = flag;
@@ -62,11 +62,11 @@ class alignas(64) CNode {
   // once or later (see CValueSink); without an owner, addValue at once.
   void takeValue(const char* text, size_t length);
   // Values handed over so far (takeValue), recorded or not yet.
-  int32_t getValuesTaken() const { return m_nValuesTaken; }
+  int64_t getValuesTaken() const { return m_nValuesTaken; }
   // Number of values received.
-  int32_t getValueCount() const { return m_values.count(); }
+  int64_t getValueCount() const { return m_values.count(); }
   // The kind code of value `index` in arrival order.
-  int getValueKindAt(int32_t index) const { return m_values.kindAt(index); }
+  int getValueKindAt(int64_t index) const { return m_values.kindAt(index); }
   // The newest values (up to 40), oldest first.
   std::vector<std::string> getRecentValues() const { return m_values.recentTexts(); }
 
@@ -79,7 +79,7 @@ class alignas(64) CNode {
   int checkRepeatedValue(const COwnedString* value);
   // Repeats / values; 0 without values.
   double getRepeatRatio() const;
-  int32_t getRepeatCount() const { return m_repeatCount; }
+  int64_t getRepeatCount() const { return m_repeatCount; }
 
   // Count back to 0 (an element: its whole subtree).
   virtual void resetCount();
@@ -104,14 +104,15 @@ class alignas(64) CNode {
   // written by the thread that records values, and everything after it by
   // the thread that builds the tree: they sit on separate cache lines.
   CNodeValues m_values;
-  int32_t m_repeatCount = 0;
-  // What every occurrence touches, with the name it is found by.
-  alignas(64) int32_t m_count = 0;
-  int32_t m_nValuesTaken = 0;
-  int m_hasValue = 0;
-  int m_type = 0;
+  int64_t m_repeatCount = 0;
+  // What every occurrence touches, with the name it is found by: one cache
+  // line exactly.
+  alignas(64) int64_t m_count = 0;
+  int64_t m_nValuesTaken = 0;
   std::optional<std::string> m_name;
   CValueSink* m_pOwner = nullptr;
+  int m_hasValue = 0;
+  int m_type = 0;
   std::optional<std::string> m_displayName;
   int m_tag = 0;
   int m_valueKind = 0;

@@ -22,9 +22,9 @@ class CNodeValues {
   CNodeValues& operator=(const CNodeValues&) = delete;
 
   // Number of values recorded.
-  int32_t count() const { return m_count; }
+  int64_t count() const { return m_count; }
   // The kind code of value `index` (0 <= index < count()).
-  int kindAt(int32_t index) const {
+  int kindAt(int64_t index) const {
     return (m_kinds[static_cast<size_t>(index) >> 1] >> ((index & 1) * 4)) & 0x0F;
   }
 
@@ -73,15 +73,16 @@ class CNodeValues {
   // Stores the text in a slot that holds one already (or was just zeroed).
   static void assign(Slot& slot, const char* text, size_t length, uint32_t hash);
 
-  int32_t m_count = 0;
   // Ring of the newest values: m_held slots in use out of m_capacity, and
   // m_next the slot the next value takes once the ring holds kRecentWindow
   // values. One byte of each hash is kept here, in the node itself, so that
-  // the repeat test only leaves it for the slots whose byte matches.
+  // the repeat test only leaves it for the slots whose byte matches. They
+  // come first: the tags then share the node's first cache line.
   uint8_t m_held = 0;
   uint8_t m_capacity = 0;
   uint8_t m_next = 0;
   uint8_t m_tags[48] = {};
+  int64_t m_count = 0;
   Slot* m_slots = nullptr;
   std::vector<uint8_t> m_kinds;
 };

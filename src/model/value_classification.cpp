@@ -49,29 +49,29 @@ int32_t nextRandom() {
 
 void resetRandom() { t_randomState = 1; }
 
-int32_t sampleIndex(int32_t r, int32_t n) {
-  int64_t index = static_cast<int64_t>(r) * n / 32767;
-  return index == n ? 0 : static_cast<int32_t>(index);
+int64_t sampleIndex(int32_t r, int64_t n) {
+  int64_t index = r * n / 32767;
+  return index == n ? 0 : index;
 }
 
 int CNode::classifyFirstValues() const {
-  int32_t n = m_values.count();
+  int64_t n = m_values.count();
   if (n == 0) return kValueNone;
   CTally tally;
-  for (int32_t i = 0; i < std::min<int32_t>(n, 20); ++i) tally.add(m_values.kindAt(i));
+  for (int64_t i = 0; i < std::min<int64_t>(n, 20); ++i) tally.add(m_values.kindAt(i));
   return tally.winner();
 }
 
 int CNode::classifyLastValues() const {
-  int32_t n = m_values.count();
+  int64_t n = m_values.count();
   if (n == 0) return kValueNone;
   CTally tally;
-  for (int32_t i = n - 1; i >= std::max<int32_t>(0, n - 19); --i) tally.add(m_values.kindAt(i));
+  for (int64_t i = n - 1; i >= std::max<int64_t>(0, n - 19); --i) tally.add(m_values.kindAt(i));
   return tally.winner();
 }
 
 int CNode::classifySampledValues() const {
-  int32_t n = m_values.count();
+  int64_t n = m_values.count();
   if (n == 0) return kValueNone;
   CTally tally;
   for (int draw = 0; draw < 20; ++draw) tally.add(m_values.kindAt(sampleIndex(nextRandom(), n)));

@@ -8,7 +8,7 @@ class CElement;
 
 // The value index that the draw r (0 to 32767) picks among n values:
 // r x n / 32767 in wide integers, the index n (r = 32767) becoming 0.
-int32_t sampleIndex(int32_t r, int32_t n);
+int64_t sampleIndex(int32_t r, int64_t n);
 
 // The next number of the generator, 0 to 32767. One generator per thread
 // (the post-passes of an analysis run on the thread that called process):

@@ -127,7 +127,7 @@ std::string inDirectory(const std::string& directory, std::string_view name) {
 
 CInputFigures collectInputFigures(const CAppLogic& analyser) {
   CInputFigures f;
-  const int32_t size = analyser.getStreamSize();
+  const int64_t size = analyser.getStreamSize();
   f.streamSize = size;
   f.elements = analyser.getNbTotalElements();
   f.attributes = analyser.getNbTotalAttributes();
@@ -146,7 +146,7 @@ CInputFigures collectInputFigures(const CAppLogic& analyser) {
   return f;
 }
 
-std::string inputStatus(bool processed, int32_t lastError, int64_t streamSize, bool fullStream,
+std::string inputStatus(bool processed, int64_t lastError, int64_t streamSize, bool fullStream,
                         std::string_view reason) {
   if (processed) return fullStream ? "analysed" : "portion only";
   const bool readFailure = lastError != 4000 && lastError < 5000;

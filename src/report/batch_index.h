@@ -50,7 +50,7 @@ CInputFigures collectInputFigures(const CAppLogic& analyser);
 // "failed: REASON" otherwise (a parse error, a document that ended too
 // early, nothing read). `processed` is what process() returned, `lastError`
 // the code it left (5000 and up: a parse error; 4000: out of memory).
-std::string inputStatus(bool processed, int32_t lastError, int64_t streamSize, bool fullStream,
+std::string inputStatus(bool processed, int64_t lastError, int64_t streamSize, bool fullStream,
                         std::string_view reason);
 
 // The index page (UTF-8, self-contained: its style and sorting script are

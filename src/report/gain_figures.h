@@ -8,14 +8,20 @@
 class CAppLogic;
 
 struct CGainFigures {
-  int32_t totalSize = 0;     // structure size, taken as 1 when it is 0
-  int32_t reducedSize = 0;   // structure size with the shortest names
-  int32_t namingSaved = 0;   // totalSize - reducedSize
-  int32_t patternSaved = 0;  // occurrences * (size - flattened size); 0 unless exactly one pattern
-  int32_t indentation = 0;   // indentation bytes
-  int32_t cumulated = 0;     // the three savings added (32 bits, as the counters wrap)
-  int32_t newSize = 0;       // stream size less the cumulated saving
+  int64_t totalSize = 0;     // structure size, taken as 1 when it is 0
+  int64_t reducedSize = 0;   // structure size with the shortest names
+  int64_t namingSaved = 0;   // totalSize - reducedSize
+  int64_t patternSaved = 0;  // occurrences * (size - flattened size); 0 unless exactly one pattern
+  int64_t indentation = 0;   // indentation bytes
+  int64_t cumulated = 0;     // the three savings added
+  int64_t newSize = 0;       // stream size less the cumulated saving
 };
+
+// The bytes flattening saves: occurrences × (size − flattened size), in 64
+// bits (a pattern of a few bytes met a billion times passes 32).
+inline int64_t patternGain(int64_t occurrences, int64_t size, int64_t flattened) {
+  return occurrences * (size - flattened);
+}
 
 // Reads the analyser's last input; walks the tree once for the reduced size.
 CGainFigures computeGainFigures(const CAppLogic& analyser);

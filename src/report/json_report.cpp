@@ -30,7 +30,7 @@ constexpr int kNamingChartCaption = 174;
 Json shareOrNull(bool shown, int64_t x, int64_t y) { return shown ? Json(percentOf(x, y)) : Json(nullptr); }
 
 // A minimum that no value lowered; the report shows N/A.
-Json minimum(bool set, int32_t value) { return set ? Json(value) : Json(nullptr); }
+Json minimum(bool set, int64_t value) { return set ? Json(value) : Json(nullptr); }
 
 // Names and values are the parser's UTF-8 texts.
 Json nameText(const char* name) { return std::string(name != nullptr ? name : ""); }
@@ -38,22 +38,22 @@ Json nameText(const std::string& name) { return name; }
 
 // The chart as the page's script draws it: the labels under the bars and
 // the bar values, one per position.
-Json chart(int captionId, const std::vector<int32_t>& values) {
+Json chart(int captionId, const std::vector<int64_t>& values) {
   Json labels = Json::array();
   for (std::size_t i = 0; i < values.size(); ++i) labels.push_back(formatText("%02ld", i + 1));
   return Json{{"title", reportString(captionId)}, {"labels", labels}, {"values", values}};
 }
 
 Json streamSection(const CAppLogic& analyser) {
-  const int32_t size = analyser.getStreamSize();
-  const int32_t lineFeeds = analyser.getLineFeeds();
-  const int32_t comments = analyser.getNbTotalComments();
-  const int32_t sections = analyser.getNbTotalCDataSections();
-  auto share = [size](int32_t count, int32_t bytes) { return shareOrNull(count > 0 && size > 0, bytes, size); };
+  const int64_t size = analyser.getStreamSize();
+  const int64_t lineFeeds = analyser.getLineFeeds();
+  const int64_t comments = analyser.getNbTotalComments();
+  const int64_t sections = analyser.getNbTotalCDataSections();
+  auto share = [size](int64_t count, int64_t bytes) { return shareOrNull(count > 0 && size > 0, bytes, size); };
   return Json{
       {"size", size},
       {"full", analyser.isFullStream() != 0},
-      {"lines", size != 0 ? static_cast<int32_t>(static_cast<int64_t>(lineFeeds) + 1) : lineFeeds},
+      {"lines", size != 0 ? lineFeeds + 1 : lineFeeds},
       {"elements", analyser.getNbTotalElements()},
       {"attributes", analyser.getNbTotalAttributes()},
       {"comments", comments},
@@ -68,11 +68,11 @@ Json streamSection(const CAppLogic& analyser) {
 }
 
 Json patternSection(CAppLogic& analyser) {
-  const int32_t streamSize = analyser.getStreamSize();
-  const int32_t size = analyser.getPatternSize();
-  const int32_t flattened = analyser.getPatternFlattenSize();
-  const int64_t saved = static_cast<int64_t>(size) - flattened;
-  const int32_t gain = static_cast<int32_t>(analyser.getPatternOccurences() * saved);
+  const int64_t streamSize = analyser.getStreamSize();
+  const int64_t size = analyser.getPatternSize();
+  const int64_t flattened = analyser.getPatternFlattenSize();
+  const int64_t saved = size - flattened;
+  const int64_t gain = patternGain(analyser.getPatternOccurences(), size, flattened);
   Json dump = Json::array();
   if (analyser.getDistinctPatterns() == 1)
     forEachPatternLine(analyser.getRoot(), 0, "<", ">", [&](const std::string& line) { dump.push_back(line); });
@@ -89,13 +89,13 @@ Json patternSection(CAppLogic& analyser) {
 }
 
 Json depthSection(const CAppLogic& analyser) {
-  const int32_t elements = analyser.getNbTotalElements();
+  const int64_t elements = analyser.getNbTotalElements();
   const int32_t levels = analyser.getDepthMax();
   const std::vector<std::vector<CElement*>> listed = elementsByLevel(analyser.getRoot(), levels);
   Json rows = Json::array();
-  std::vector<int32_t> bars;
+  std::vector<int64_t> bars;
   for (int32_t level = 1; level <= levels; ++level) {
-    const int32_t count = analyser.getDepthCount(level);
+    const int64_t count = analyser.getDepthCount(level);
     bars.push_back(count);
     Json names = Json::array();
     if (count > 0)
@@ -118,13 +118,13 @@ Json depthSection(const CAppLogic& analyser) {
 
 Json namingSection(const CAppLogic& analyser, const CGainFigures& gains) {
   const int32_t longest = analyser.getNamingMax();
-  const int32_t streamSize = analyser.getStreamSize();
+  const int64_t streamSize = analyser.getStreamSize();
   const std::vector<std::vector<const char*>> listed = namesByLength(analyser.getRoot(), longest);
   Json rows = Json::array();
-  std::vector<int32_t> bars;
+  std::vector<int64_t> bars;
   for (int32_t length = 1; length <= longest; ++length) {
-    const int32_t count = analyser.getNamingCount(length);
-    const int32_t bytes = analyser.getNamingBytes(length);
+    const int64_t count = analyser.getNamingCount(length);
+    const int64_t bytes = analyser.getNamingBytes(length);
     bars.push_back(count);
     Json names = Json::array();
     for (const char* name : listed[static_cast<size_t>(length)]) names.push_back(nameText(name));
@@ -174,10 +174,10 @@ Json namespaceSection(const CAppLogic& analyser) {
 }
 
 Json contentSection(const CAppLogic& analyser) {
-  const int32_t elements = analyser.getNbTotalElements();
-  const int32_t attributes = analyser.getNbTotalAttributes();
-  const int32_t emptyElements = analyser.getEmptyElementOccurences();
-  const int32_t emptyAttributes = analyser.getEmptyAttributeOccurences();
+  const int64_t elements = analyser.getNbTotalElements();
+  const int64_t attributes = analyser.getNbTotalAttributes();
+  const int64_t emptyElements = analyser.getEmptyElementOccurences();
+  const int64_t emptyAttributes = analyser.getEmptyAttributeOccurences();
   const double parts = analyser.getContentMultipleParts() * 100;
   const int verdict = multiPartVerdictId(parts);
   return Json{
@@ -215,9 +215,9 @@ Json correlationSection(CAppLogic& analyser) {
 }
 
 Json spacingSection(const CAppLogic& analyser) {
-  const int32_t streamSize = analyser.getStreamSize();
-  const int32_t indentation = analyser.getIndentation();
-  const int32_t spacing = analyser.getAttributeSpacing();
+  const int64_t streamSize = analyser.getStreamSize();
+  const int64_t indentation = analyser.getIndentation();
+  const int64_t spacing = analyser.getAttributeSpacing();
   const Json share = shareOrNull(indentation >= 1 && streamSize > 0, indentation, streamSize);
   return Json{
       {"indentation", indentation},
@@ -229,7 +229,7 @@ Json spacingSection(const CAppLogic& analyser) {
 }
 
 Json gainSection(const CAppLogic& analyser, const CGainFigures& gains) {
-  const int32_t size = analyser.getStreamSize();
+  const int64_t size = analyser.getStreamSize();
   return Json{
       {"namingBytes", gains.namingSaved},
       {"patternBytes", gains.patternSaved},

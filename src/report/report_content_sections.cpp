@@ -24,7 +24,7 @@ namespace {
 
 // "x / total" with x's share as the comment, or "N/A" when total < 1.
 void writeShareRow(CReportFile& file, std::string_view rowClass, std::string_view helpId, int helpTitleId,
-                   int labelId, int32_t part, int32_t total) {
+                   int labelId, int64_t part, int64_t total) {
   if (total < 1) {
     writeStatRow(file, rowClass, helpId, helpTitleId, reportString(labelId), reportString(kNotAvailable));
     return;
@@ -80,8 +80,8 @@ void writeCorrelationTable(CReportFile& file, const CAppLogic& analyser) {
 
 void writeSpacingTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& bytes = reportString(kBytesFormat);
-  const int32_t streamSize = analyser.getStreamSize();
-  const int32_t indentation = analyser.getIndentation();
+  const int64_t streamSize = analyser.getStreamSize();
+  const int64_t indentation = analyser.getIndentation();
   const bool showShare = indentation >= 1 && streamSize > 0;
   writeStatRow(file, kFirstClass, "_ContentSpacingIndentation", 219, reportString(220),
                formatText(bytes, indentation),
@@ -91,7 +91,7 @@ void writeSpacingTable(CReportFile& file, const CAppLogic& analyser) {
     writeStatRow(file, kSecondClass, "_ContentSpacingIndentationGain", 221, reportString(222),
                  formatText(reportString(kPercentFormat), percentOf(indentation, streamSize)));
 
-  const int32_t spacing = analyser.getAttributeSpacing();
+  const int64_t spacing = analyser.getAttributeSpacing();
   const std::string spaces =
       std::string(kSpace) + (spacing > streamSize / 100 ? formatText(bytes, spacing) : reportString(225));
   writeStatRow(file, kFirstClass, "_ContentSpacingWhites", 223, reportString(224), spaces);

@@ -13,7 +13,7 @@ using namespace report_rows;
 
 void writeDepthTable(CReportFile& file, const CAppLogic& analyser, ChartSeries& chart) {
   const std::string& decimal = reportString(kDecimalFormat);
-  const int32_t elements = analyser.getNbTotalElements();
+  const int64_t elements = analyser.getNbTotalElements();
   const int32_t levels = analyser.getDepthMax();
 
   writeStatRow(file, kFirstClass, "_DepthMax", 142, reportString(143),
@@ -25,7 +25,7 @@ void writeDepthTable(CReportFile& file, const CAppLogic& analyser, ChartSeries& 
 
   const std::vector<std::vector<CElement*>> listed = elementsByLevel(analyser.getRoot(), levels);
   for (int32_t level = 1; level <= levels; ++level) {
-    const int32_t count = analyser.getDepthCount(level);
+    const int64_t count = analyser.getDepthCount(level);
     chart.push_back({level, count});
     const std::string_view rowClass = parityClass(level);
     writeStatRow(file, rowClass, "_DepthElement", 148, formatText(reportString(149), level),
@@ -55,14 +55,14 @@ void writeNamingTable(CReportFile& file, const CAppLogic& analyser, ChartSeries&
   writeStatRow(file, kSecondClass, "_NamingStdDev", 162, reportString(163),
                formatText(reportString(kDecimalFormat), analyser.getNamingStdDev()));
 
-  const int32_t total = analyser.getNamingTotalSize();
-  const int32_t divisor = total != 0 ? total : 1;
+  const int64_t total = analyser.getNamingTotalSize();
+  const int64_t divisor = total != 0 ? total : 1;
   const std::vector<std::vector<const char*>> listed = namesByLength(analyser.getRoot(), longest);
   for (int32_t length = 1; length <= longest; ++length) {
-    const int32_t count = analyser.getNamingCount(length);
+    const int64_t count = analyser.getNamingCount(length);
     chart.push_back({length, count});
     const std::string_view rowClass = parityClass(length);
-    const int32_t nameBytes = analyser.getNamingBytes(length);
+    const int64_t nameBytes = analyser.getNamingBytes(length);
     writeStatRow(file, rowClass, "_NamingElement", 169, formatText(reportString(170), length),
                  formatText(reportString(171), count),
                  count >= 1 ? formatText(reportString(172), nameBytes, percentOf(nameBytes, divisor))
@@ -75,7 +75,7 @@ void writeNamingTable(CReportFile& file, const CAppLogic& analyser, ChartSeries&
 
   writeStatRow(file, kFirstClass, "_NamingTotalSize", 164, reportString(165), formatText(bytes, total));
   const CGainFigures gains = computeGainFigures(analyser);
-  const int32_t streamSize = analyser.getStreamSize();
+  const int64_t streamSize = analyser.getStreamSize();
   if (gains.reducedSize >= 1 && streamSize >= 1)
     writeStatRow(file, kSecondClass, "_NamingGain", 166, reportString(167),
                  formatText(reportString(kPercentFormat), percentOf(gains.namingSaved, streamSize)),

@@ -7,6 +7,7 @@
 
 #include "analyser/app_logic.h"
 #include "model/tree_walk.h"
+#include "report/gain_figures.h"
 #include "report/report_listings.h"
 #include "report/report_section_rows.h"
 #include "report/text_format.h"
@@ -36,27 +37,27 @@ void appendName(std::string& line, const CNode* node) {
 }  // namespace
 
 void writeGeneralTable(CReportFile& file, const CAppLogic& analyser) {
-  const int32_t size = analyser.getStreamSize();
+  const int64_t size = analyser.getStreamSize();
   const std::string& count = reportString(kCountFormat);
 
   writeStatRow(file, kFirstClass, "_StreamSize", 104, reportString(105),
                formatText(reportString(kBytesFormat), size),
                analyser.isFullStream() == 0 ? std::string_view(reportString(106)) : kSpace, 1);
 
-  const int32_t lineFeeds = analyser.getLineFeeds();
-  const int32_t lines = size != 0 ? static_cast<int32_t>(static_cast<int64_t>(lineFeeds) + 1) : lineFeeds;
+  const int64_t lineFeeds = analyser.getLineFeeds();
+  const int64_t lines = size != 0 ? lineFeeds + 1 : lineFeeds;
   writeStatRow(file, kSecondClass, "_NbTotalLines", 108, reportString(109), formatText(count, lines));
   writeStatRow(file, kFirstClass, "_NbTotalElements", 110, reportString(111),
                formatText(count, analyser.getNbTotalElements()));
   writeStatRow(file, kSecondClass, "_NbTotalAttributes", 112, reportString(113),
                formatText(count, analyser.getNbTotalAttributes()));
 
-  const int32_t comments = analyser.getNbTotalComments();
+  const int64_t comments = analyser.getNbTotalComments();
   writeStatRow(file, kFirstClass, "_NbTotalComments", 114, reportString(115), formatText(count, comments),
                comments > 0 && size > 0
                    ? formatText(reportString(116), percentOf(analyser.getCommentBytes(), size))
                    : std::string(kSpace));
-  const int32_t sections = analyser.getNbTotalCDataSections();
+  const int64_t sections = analyser.getNbTotalCDataSections();
   writeStatRow(file, kSecondClass, "_NbTotalCDATASections", 117, reportString(118),
                formatText(count, sections),
                sections > 0 && size > 0
@@ -100,12 +101,12 @@ void writePatternDump(CReportFile& file, const CAppLogic& analyser) {
 void writePatternTable(CReportFile& file, const CAppLogic& analyser) {
   const std::string& count = reportString(kCountFormat);
   const std::string& bytes = reportString(kBytesFormat);
-  const int32_t streamSize = analyser.getStreamSize();
-  const int32_t occurrences = analyser.getPatternOccurences();
-  const int32_t size = analyser.getPatternSize();
-  const int32_t flattened = analyser.getPatternFlattenSize();
-  const int64_t saved = static_cast<int64_t>(size) - flattened;
-  const int32_t gain = static_cast<int32_t>(occurrences * saved);
+  const int64_t streamSize = analyser.getStreamSize();
+  const int64_t occurrences = analyser.getPatternOccurences();
+  const int64_t size = analyser.getPatternSize();
+  const int64_t flattened = analyser.getPatternFlattenSize();
+  const int64_t saved = size - flattened;
+  const int64_t gain = patternGain(occurrences, size, flattened);
 
   writeStatRow(file, kFirstClass, "_DistinctPatterns", 126, reportString(127),
                formatText(count, analyser.getDistinctPatterns()), kSpace, 1);

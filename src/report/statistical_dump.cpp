@@ -22,9 +22,6 @@ void emit(const char* format, const Args&... args) {
 
 void emitText(const std::string& text) { logText(2, text.c_str()); }
 
-// A figure of 32 bits, as the counters it is made of wrap.
-int32_t figure(int64_t value) { return static_cast<int32_t>(value); }
-
 // "  <a><b>\n" for a list of elements; nothing for an empty one.
 template <class List>
 void emitElementListing(const List& elements) {
@@ -45,9 +42,9 @@ void emitElementListing(const List& elements) {
 int writeStatisticalDump(const CAppLogic& analysis) {
   // Only computes and reads: skipping it changes nothing else.
   if (!isLogged(2)) return 1;
-  const int32_t size = analysis.getStreamSize();
-  const int32_t elements = analysis.getNbTotalElements();
-  const int32_t attributes = analysis.getNbTotalAttributes();
+  const int64_t size = analysis.getStreamSize();
+  const int64_t elements = analysis.getNbTotalElements();
+  const int64_t attributes = analysis.getNbTotalAttributes();
 
   emit("\n\n\n");
   emit("-------- Statistical dump for (%s)--------\n\n", displayInputName(analysis.getInputName()).c_str());
@@ -57,7 +54,7 @@ int writeStatisticalDump(const CAppLogic& analysis) {
     return 1;
   }
 
-  emit("Nb total lines : %ld\n", figure(static_cast<int64_t>(analysis.getLineFeeds()) + 1));
+  emit("Nb total lines : %ld\n", analysis.getLineFeeds() + 1);
   emit("Nb total elements : %ld\n", elements);
   emit("Nb total attributes : %ld\n", attributes);
   emit("Nb total comments : %ld (%.2f%% of overall stream size)\n", analysis.getNbTotalComments(),
@@ -77,7 +74,7 @@ int writeStatisticalDump(const CAppLogic& analysis) {
     const int32_t shown = levels < kDumpedLevels ? levels : kDumpedLevels;
     const std::vector<std::vector<CElement*>> listed = elementsByLevel(analysis.getRoot(), shown);
     for (int32_t level = 1; level <= shown; ++level) {
-      const int32_t count = analysis.getDepthCount(level);
+      const int64_t count = analysis.getDepthCount(level);
       emit("Ratio of elements of depth %ld : %ld / %ld (%.2f%%)\n", level, count, elements,
            percentOf(count, elements));
       if (count > 0) emitElementListing(listed[static_cast<size_t>(level)]);
@@ -93,10 +90,10 @@ int writeStatisticalDump(const CAppLogic& analysis) {
   emit("Mean nodename size \t: %.2f bytes\n", analysis.getNamingMean());
   emit("StdDev nodename size \t: %.2f\n", analysis.getNamingStdDev());
   const CGainFigures gains = computeGainFigures(analysis);
-  const int32_t total = gains.totalSize;
+  const int64_t total = gains.totalSize;
   const std::vector<std::vector<const char*>> names = namesByLength(analysis.getRoot(), longest);
   for (int32_t length = 1; length <= longest; ++length) {
-    const int32_t nameBytes = analysis.getNamingBytes(length);
+    const int64_t nameBytes = analysis.getNamingBytes(length);
     emit("Occurences of nodenames %ld-byte sized :\t %ld times \t(%ld bytes, %.2f%%)\n", length,
          analysis.getNamingCount(length), nameBytes, percentOf(nameBytes, total));
     const std::vector<const char*>& listed = names[static_cast<size_t>(length)];
@@ -128,9 +125,9 @@ int writeStatisticalDump(const CAppLogic& analysis) {
     emit("Pattern : (%ld occurences)\n", analysis.getPatternOccurences());
     analysis.dumpPattern(analysis.getRoot(), 0);
     emit("\nPattern height : %ld lines\n", analysis.getPatternHeight());
-    const int32_t patternSize = analysis.getPatternSize();
-    const int32_t flattened = analysis.getPatternFlattenSize();
-    const int64_t saved = static_cast<int64_t>(patternSize) - flattened;
+    const int64_t patternSize = analysis.getPatternSize();
+    const int64_t flattened = analysis.getPatternFlattenSize();
+    const int64_t saved = patternSize - flattened;
     emit("Pattern size : %ld bytes\n", patternSize);
     emit("Flatten Pattern size : %ld bytes (%.2f%%)\n", flattened, percentOf(saved, patternSize));
     if (gains.patternSaved > 0)
@@ -142,7 +139,7 @@ int writeStatisticalDump(const CAppLogic& analysis) {
   emit("\n\n");
 
   // Indentation.
-  const int32_t indentation = analysis.getIndentation();
+  const int64_t indentation = analysis.getIndentation();
   emit("-- Indentation dump --\n\n");
   emit("Indentation size : %ld bytes (%.2f%% of stream size)\n", indentation, percentOf(indentation, size));
   emit("\n--> Potential gain on overall stream size : %.2f%% obtained without indentation\n",
@@ -150,7 +147,7 @@ int writeStatisticalDump(const CAppLogic& analysis) {
   emit("\n\n");
 
   // White spaces between attributes.
-  const int32_t spacing = analysis.getAttributeSpacing();
+  const int64_t spacing = analysis.getAttributeSpacing();
   emit("-- White spaces dump --\n\n");
   if (spacing > size / 100)
     emit("Nb multiples spaces between attributes : %ld bytes (%.2f%% of stream size)\n", spacing,
@@ -161,7 +158,7 @@ int writeStatisticalDump(const CAppLogic& analysis) {
 
   // Content: empty tags.
   emit("-- Content dump --\n\n");
-  const int32_t emptyElements = analysis.getNbEmptyElements();
+  const int64_t emptyElements = analysis.getNbEmptyElements();
   emit("Nb empty element tags in struct : %ld\n", emptyElements);
   if (emptyElements > 0) {
     CNodeList list;
@@ -169,11 +166,11 @@ int writeStatisticalDump(const CAppLogic& analysis) {
     emitElementListing(list);
   }
   // Without any start tag the share has no divisor; it reads 0.00%.
-  const int32_t emptyElementTags = analysis.getEmptyElementOccurences();
+  const int64_t emptyElementTags = analysis.getEmptyElementOccurences();
   emit("Ratio of empty element tags in whole stream : %ld / %ld (%.2f%%)\n", emptyElementTags, elements,
        elements != 0 ? percentOf(emptyElementTags, elements) : 0.0);
   emit("\n");
-  const int32_t emptyAttributes = analysis.getNbEmptyAttributes();
+  const int64_t emptyAttributes = analysis.getNbEmptyAttributes();
   emit("Nb empty attribute tags in struct : %ld\n", emptyAttributes);
   if (emptyAttributes > 0) {
     CNodeList list;
@@ -184,7 +181,7 @@ int writeStatisticalDump(const CAppLogic& analysis) {
     if (!listed.empty()) emitText("   (" + joinTexts(listed, ",") + ")\n");
   }
   if (attributes > 0) {
-    const int32_t emptyAttributeTags = analysis.getEmptyAttributeOccurences();
+    const int64_t emptyAttributeTags = analysis.getEmptyAttributeOccurences();
     emit("Ratio of empty attribute tags in whole stream : %ld / %ld (%.2f%%)\n", emptyAttributeTags, attributes,
          percentOf(emptyAttributeTags, attributes));
   }
@@ -231,8 +228,8 @@ int writeStatisticalDump(const CAppLogic& analysis) {
   emit("\n\n");
 
   // The three gains added up: names, patterns and indentation.
-  const int32_t gained = gains.cumulated;
-  const int32_t newSize = gains.newSize;
+  const int64_t gained = gains.cumulated;
+  const int64_t newSize = gains.newSize;
   const std::string factor =
       newSize > 0 ? formatText("%.1f", static_cast<double>(size) / static_cast<double>(newSize)) : "N/A";
   emit("\n--> CUMULATED GAIN ON OVERALL STREAM SIZE : %.2f%% (a factor of x %s, which is %ld bytes instead of %ld "

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "model/tree_walk.h"
-#include "stats/wrapping.h"
 
 MultiPartBand multiPartBand(double percent) {
   if (percent < 0.1) return MultiPartBand::kNegligible;
@@ -34,7 +33,7 @@ void ContentStats::reset() {
 
 void ContentStats::countRepeatedValue(const char* text) {
   if (text == nullptr) return;
-  StringHashEntry<int32_t>* entry = m_repeatedValueCounts.lookup(text, -1);
+  StringHashEntry<int64_t>* entry = m_repeatedValueCounts.lookup(text, -1);
   if (entry == nullptr) entry = m_repeatedValueCounts.lookup(text, -1);
   if (entry == nullptr) return;
   entry->value = entry->value == -1 ? 1 : entry->value + 1;
@@ -50,7 +49,7 @@ void ContentStats::computeRepeatRatios(CElement* root) {
 
 double ContentStats::getContentMean() const {
   if (m_nContentValues == 0) return 0.0;
-  return static_cast<double>(m_nContentBytes) / m_nContentValues;
+  return static_cast<double>(m_nContentBytes) / static_cast<double>(m_nContentValues);
 }
 
 void ContentStats::collectEmptyNodes(CElement* element, int elements, CNodeList& list) {
@@ -65,36 +64,36 @@ void ContentStats::collectEmptyNodes(CElement* element, int elements, CNodeList&
 }
 
 namespace {
-int32_t occurrencesOf(const CNodeList& list) {
-  int32_t total = 0;
-  for (const CNode* node : list) total = wrapAdd(total, node->getCount());
+int64_t occurrencesOf(const CNodeList& list) {
+  int64_t total = 0;
+  for (const CNode* node : list) total += node->getCount();
   return total;
 }
 
-int32_t emptyNodes(CElement* root, int elements) {
+int64_t emptyNodes(CElement* root, int elements) {
   CNodeList list;
   ContentStats::collectEmptyNodes(root, elements, list);
   return list.size;
 }
 
-int32_t emptyNodeOccurrences(CElement* root, int elements) {
+int64_t emptyNodeOccurrences(CElement* root, int elements) {
   CNodeList list;
   ContentStats::collectEmptyNodes(root, elements, list);
   return occurrencesOf(list);
 }
 }  // namespace
 
-int32_t ContentStats::getNbEmptyElements(CElement* root) { return emptyNodes(root, 1); }
+int64_t ContentStats::getNbEmptyElements(CElement* root) { return emptyNodes(root, 1); }
 
-int32_t ContentStats::getEmptyElementOccurences(CElement* root) { return emptyNodeOccurrences(root, 1); }
+int64_t ContentStats::getEmptyElementOccurences(CElement* root) { return emptyNodeOccurrences(root, 1); }
 
-int32_t ContentStats::getNbEmptyAttributes(CElement* root) { return emptyNodes(root, 0); }
+int64_t ContentStats::getNbEmptyAttributes(CElement* root) { return emptyNodes(root, 0); }
 
-int32_t ContentStats::getEmptyAttributeOccurences(CElement* root) { return emptyNodeOccurrences(root, 0); }
+int64_t ContentStats::getEmptyAttributeOccurences(CElement* root) { return emptyNodeOccurrences(root, 0); }
 
-double ContentStats::getContentMultipleParts(int32_t elements) const {
+double ContentStats::getContentMultipleParts(int64_t elements) const {
   if (elements == 0) return 0.0;
-  return static_cast<double>(m_nMultiPartValues) / elements;
+  return static_cast<double>(m_nMultiPartValues) / static_cast<double>(elements);
 }
 
 const char* ContentStats::getMultiPartVerdict(double percent) {
@@ -129,10 +128,10 @@ double ContentStats::getContentDuplicationStdDev(CElement* root) const {
 }
 
 void ContentStats::getTopmostDuplicatedContent(CStringList& list) const {
-  StringHashIter<int32_t> cursor;
-  const StringHashEntry<int32_t>* kept = nullptr;
-  for (const StringHashEntry<int32_t>* entry = StringHashTable<int32_t>::iterStart(cursor, m_repeatedValueCounts);
-       entry != nullptr; entry = StringHashTable<int32_t>::iterNext(cursor))
+  StringHashIter<int64_t> cursor;
+  const StringHashEntry<int64_t>* kept = nullptr;
+  for (const StringHashEntry<int64_t>* entry = StringHashTable<int64_t>::iterStart(cursor, m_repeatedValueCounts);
+       entry != nullptr; entry = StringHashTable<int64_t>::iterNext(cursor))
     if (kept == nullptr || entry->value > kept->value) kept = entry;
   if (kept != nullptr) list.append(new COwnedString(kept->key.str().c_str()));
 }

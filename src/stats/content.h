@@ -36,13 +36,13 @@ class ContentStats {
 
   // One content value (an element's text or an attribute's value) of `size`
   // bytes: the smallest and largest sizes and their sum.
-  void addContentValue(int32_t size) {
+  void addContentValue(int64_t size) {
     if (size < m_nMinContentSize) m_nMinContentSize = size;
     if (size > m_nMaxContentSize) m_nMaxContentSize = size;
     m_nContentBytes += size;
     m_nContentValues += 1;
   }
-  void addMultiPartValue(int32_t n) { m_nMultiPartValues += n; }
+  void addMultiPartValue(int64_t n) { m_nMultiPartValues += n; }
   // Counts one more repeat of the text over all nodes.
   void countRepeatedValue(const char* text);
 
@@ -50,20 +50,20 @@ class ContentStats {
   // below root (the root included).
   void computeRepeatRatios(CElement* root);
 
-  int32_t getContentMin() const { return m_nMinContentSize; }
-  int32_t getContentMax() const { return m_nMaxContentSize; }
+  int64_t getContentMin() const { return m_nMinContentSize; }
+  int64_t getContentMax() const { return m_nMaxContentSize; }
   double getContentMean() const;
   // False while no value lowered the minimum from its reset value.
   bool hasContentMin() const { return m_nMinContentSize != 2147483647; }
   // Appends the elements without children and values (elements != 0), or
   // the attributes without values, below element, in walk order.
   static void collectEmptyNodes(CElement* element, int elements, CNodeList& list);
-  static int32_t getNbEmptyElements(CElement* root);
-  static int32_t getEmptyElementOccurences(CElement* root);
-  static int32_t getNbEmptyAttributes(CElement* root);
-  static int32_t getEmptyAttributeOccurences(CElement* root);
+  static int64_t getNbEmptyElements(CElement* root);
+  static int64_t getEmptyElementOccurences(CElement* root);
+  static int64_t getNbEmptyAttributes(CElement* root);
+  static int64_t getEmptyAttributeOccurences(CElement* root);
   // Multiple part values per start tag, over `elements` start tags.
-  double getContentMultipleParts(int32_t elements) const;
+  double getContentMultipleParts(int64_t elements) const;
   static const char* getMultiPartVerdict(double percent);
   double getContentDuplicationMax() const { return m_dMaxRepeatRatio; }
   // Summed repeat ratios over the nodes of the tree, the root not counted.
@@ -76,11 +76,12 @@ class ContentStats {
   void getTopmostDuplicatedContent(CStringList& list) const;
 
  private:
-  int32_t m_nMinContentSize = 2147483647;
-  int32_t m_nMaxContentSize = 0;
-  int32_t m_nContentBytes = 0;
-  int32_t m_nContentValues = 0;
-  int32_t m_nMultiPartValues = 0;
+  // 2147483647 until a value is seen: a real minimum never reaches it.
+  int64_t m_nMinContentSize = 2147483647;
+  int64_t m_nMaxContentSize = 0;
+  int64_t m_nContentBytes = 0;
+  int64_t m_nContentValues = 0;
+  int64_t m_nMultiPartValues = 0;
   double m_dMaxRepeatRatio = 0.0;
   double m_dRepeatRatioSum = 0.0;
   // A working sum only, refreshed by every getContentDuplicationStdDev call.
@@ -89,5 +90,5 @@ class ContentStats {
   // While an analysis runs it is written by the thread that records values,
   // and the counters above by the thread that builds the tree: on cache
   // lines of its own.
-  alignas(64) StringHashTable<int32_t> m_repeatedValueCounts;
+  alignas(64) StringHashTable<int64_t> m_repeatedValueCounts;
 };

@@ -4,14 +4,13 @@
 
 #include "model/tree_walk.h"
 #include "stats/histogram.h"
-#include "stats/wrapping.h"
 
 namespace {
 int32_t nameLength(const CNode* node) { return static_cast<int32_t>(node->getNameLength()); }
 
-void addToSlot(CGrowArray<int32_t>& histogram, int32_t length, int32_t n) {
+void addToSlot(CGrowArray<int64_t>& histogram, int32_t length, int64_t n) {
   if (length < 0) return;
-  histogram.setAtGrow(length, wrapAdd(histogram.getAt(length), n));
+  histogram.setAtGrow(length, histogram.getAt(length) + n);
 }
 }  // namespace
 
@@ -25,35 +24,35 @@ void NamingStats::reset() {
   m_nMaxCount = 0;
 }
 
-void NamingStats::addNameCount(int32_t length, int32_t n) { addToSlot(m_nameCountHistogram, length, n); }
+void NamingStats::addNameCount(int32_t length, int64_t n) { addToSlot(m_nameCountHistogram, length, n); }
 
-void NamingStats::addNameBytes(int32_t length, int32_t n) { addToSlot(m_nameBytesHistogram, length, n); }
+void NamingStats::addNameBytes(int32_t length, int64_t n) { addToSlot(m_nameBytesHistogram, length, n); }
 
 void NamingStats::computeNaming(CElement* root) {
   forEachElement(root, [&](CElement* node, int32_t) {
     int32_t length = nameLength(node);
-    int32_t count = node->getCount();
+    int64_t count = node->getCount();
     m_nMaxCount = std::max(m_nMaxCount, count);
     node->setMarked(0);
     addNameCount(length, count);
-    int32_t bytes = wrapMul(count, length);
-    addNameBytes(length, hasEndTag(node) ? wrapMul(bytes, 2) : bytes);
+    int64_t bytes = count * length;
+    addNameBytes(length, hasEndTag(node) ? bytes * 2 : bytes);
     for (CAttribute* attribute : node->getAttributes()) {
       if (attribute == nullptr) continue;
       int32_t attributeLength = nameLength(attribute);
-      int32_t attributeCount = attribute->getCount();
+      int64_t attributeCount = attribute->getCount();
       m_nMaxCount = std::max(m_nMaxCount, attributeCount);
       attribute->setMarked(0);
       addNameCount(attributeLength, attributeCount);
-      addNameBytes(attributeLength, wrapMul(attributeLength, attributeCount));
+      addNameBytes(attributeLength, attributeLength * attributeCount);
     }
   });
 }
 
-int32_t NamingStats::getNamingTotalSize() const {
-  int32_t total = 0;
+int64_t NamingStats::getNamingTotalSize() const {
+  int64_t total = 0;
   for (int32_t length = 0; length < m_nameBytesHistogram.highWater; ++length)
-    total = wrapAdd(total, m_nameBytesHistogram.getAt(length));
+    total += m_nameBytesHistogram.getAt(length);
   return total;
 }
 
@@ -67,15 +66,15 @@ int32_t NamingStats::getNamingMax() const {
   return m_nameCountHistogram.highWater > 0 ? m_nameCountHistogram.highWater - 1 : 0;
 }
 
-double NamingStats::getNamingMean() const { return histogramMean(m_nameCountHistogram, false); }
+double NamingStats::getNamingMean() const { return histogramMean(m_nameCountHistogram); }
 
 double NamingStats::getNamingStdDev() const { return histogramMeanDeviation(m_nameCountHistogram, getNamingMean()); }
 
-int32_t NamingStats::getNamingCount(int32_t length) const {
+int64_t NamingStats::getNamingCount(int32_t length) const {
   return length >= 0 && length < m_nameCountHistogram.highWater ? m_nameCountHistogram.getAt(length) : 0;
 }
 
-int32_t NamingStats::getNamingBytes(int32_t length) const {
+int64_t NamingStats::getNamingBytes(int32_t length) const {
   return length >= 0 && length < m_nameBytesHistogram.highWater ? m_nameBytesHistogram.getAt(length) : 0;
 }
 
@@ -91,14 +90,14 @@ void NamingStats::listNamesOfSize(CElement* root, int32_t length, CStringList& l
   });
 }
 
-void NamingStats::computeReducedSize(CElement* element, int32_t& index, int32_t& size) {
+void NamingStats::computeReducedSize(CElement* element, int32_t& index, int64_t& size) {
   forEachElement(element, [&](CElement* node, int32_t) {
-    int32_t bytes = wrapMul(reducedNameLength(index), node->getCount());
+    int64_t bytes = reducedNameLength(index) * node->getCount();
     index += 1;
-    size = wrapAdd(size, hasEndTag(node) ? wrapMul(bytes, 2) : bytes);
+    size += hasEndTag(node) ? bytes * 2 : bytes;
     for (const CAttribute* attribute : node->getAttributes()) {
       if (attribute == nullptr) continue;
-      size = wrapAdd(size, wrapMul(reducedNameLength(index), attribute->getCount()));
+      size += reducedNameLength(index) * attribute->getCount();
       index += 1;
     }
   });

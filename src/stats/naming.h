@@ -17,32 +17,32 @@ class NamingStats {
   // largest count of any node, and unmarks every node.
   void computeNaming(CElement* root);
 
-  int32_t getNamingTotalSize() const;
+  int64_t getNamingTotalSize() const;
   int32_t getNamingMin() const;
   int32_t getNamingMax() const;
   double getNamingMean() const;
   double getNamingStdDev() const;
-  int32_t getNamingCount(int32_t length) const;
-  int32_t getNamingBytes(int32_t length) const;
+  int64_t getNamingCount(int32_t length) const;
+  int64_t getNamingBytes(int32_t length) const;
   // Largest count of any node: the pattern's occurrences.
-  int32_t getMaxCount() const { return m_nMaxCount; }
+  int64_t getMaxCount() const { return m_nMaxCount; }
 
   // Appends a copy of every node name of that length below root, in walk
   // order; the caller owns the copies.
   static void listNamesOfSize(CElement* root, int32_t length, CStringList& list);
   // Adds the structure size with reduced names to size, numbering nodes from
   // index; both are in-out.
-  static void computeReducedSize(CElement* element, int32_t& index, int32_t& size);
+  static void computeReducedSize(CElement* element, int32_t& index, int64_t& size);
 
  private:
-  void addNameCount(int32_t length, int32_t n);
-  void addNameBytes(int32_t length, int32_t n);
+  void addNameCount(int32_t length, int64_t n);
+  void addNameBytes(int32_t length, int64_t n);
 
   // Slot L: summed counts of the nodes whose name is L bytes long.
-  CGrowArray<int32_t> m_nameCountHistogram;
+  CGrowArray<int64_t> m_nameCountHistogram;
   // Slot L: bytes that names of length L take in the stream.
-  CGrowArray<int32_t> m_nameBytesHistogram;
-  int32_t m_nMaxCount = 0;
+  CGrowArray<int64_t> m_nameBytesHistogram;
+  int64_t m_nMaxCount = 0;
 };
 
 // Length of the reduced name given to node number k of the walk.

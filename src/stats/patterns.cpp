@@ -6,7 +6,6 @@
 #include "base/log.h"
 #include "model/tree_walk.h"
 #include "stats/naming.h"
-#include "stats/wrapping.h"
 
 namespace {
 // "(=kind)" for a node with a value kind, "" otherwise.
@@ -23,15 +22,13 @@ const char* nameOf(const CNode* node) { return node->getName() != nullptr ? node
 constexpr int32_t kMaxIndent = 4096;
 }  // namespace
 
-void PatternStats::computePatterns(CElement* root, int32_t maxCount) {
-  // Wide arithmetic, so that a count above 26,843,545 does not overflow.
-  int32_t threshold = static_cast<int32_t>(static_cast<int64_t>(maxCount) * 80 / 100);
-  markFrequentNodes(root, threshold);
+void PatternStats::computePatterns(CElement* root, int64_t maxCount) {
+  markFrequentNodes(root, frequencyThreshold(maxCount));
   m_nPatterns = 0;
   countPatterns(root, m_nPatterns);
 }
 
-void PatternStats::markFrequentNodes(CElement* element, int32_t threshold) {
+void PatternStats::markFrequentNodes(CElement* element, int64_t threshold) {
   forEachElement(element, [&](CElement* node, int32_t) {
     if (node->getCount() > threshold) node->setMarked(1);
     for (CAttribute* attribute : node->getAttributes())
@@ -39,7 +36,7 @@ void PatternStats::markFrequentNodes(CElement* element, int32_t threshold) {
   });
 }
 
-void PatternStats::countPatterns(CElement* element, int32_t& counter) {
+void PatternStats::countPatterns(CElement* element, int64_t& counter) {
   // The walk visits a parent before its children, so an element unmarked
   // here is seen unmarked by its children: each of them then starts a
   // pattern of its own.
@@ -51,35 +48,35 @@ void PatternStats::countPatterns(CElement* element, int32_t& counter) {
   });
 }
 
-void PatternStats::measurePattern(CElement* element, int flatten, int32_t& size, int32_t& lines) {
+void PatternStats::measurePattern(CElement* element, int flatten, int64_t& size, int64_t& lines) {
   forEachElement(element, [&](CElement* node, int32_t) {
     if (!node->isMarked()) return;
-    int32_t length = static_cast<int32_t>(node->getNameLength());
-    if (flatten == 0 && hasEndTag(node)) length = wrapMul(length, 2);
-    size = wrapAdd(size, length);
-    lines = wrapAdd(lines, node->getChildCount() > 0 ? 2 : 1);
+    int64_t length = static_cast<int64_t>(node->getNameLength());
+    if (flatten == 0 && hasEndTag(node)) length *= 2;
+    size += length;
+    lines += node->getChildCount() > 0 ? 2 : 1;
     for (const CAttribute* attribute : node->getAttributes())
-      if (attribute != nullptr) size = wrapAdd(size, static_cast<int32_t>(attribute->getNameLength()));
+      if (attribute != nullptr) size += static_cast<int64_t>(attribute->getNameLength());
   });
 }
 
-int32_t PatternStats::getPatternHeight(CElement* root) {
-  int32_t size = 0;
-  int32_t lines = 0;
+int64_t PatternStats::getPatternHeight(CElement* root) {
+  int64_t size = 0;
+  int64_t lines = 0;
   measurePattern(root, 0, size, lines);
   return lines;
 }
 
-int32_t PatternStats::getPatternSize(CElement* root) {
-  int32_t size = 0;
-  int32_t lines = 0;
+int64_t PatternStats::getPatternSize(CElement* root) {
+  int64_t size = 0;
+  int64_t lines = 0;
   measurePattern(root, 0, size, lines);
   return size;
 }
 
-int32_t PatternStats::getPatternFlattenSize(CElement* root) {
-  int32_t size = 0;
-  int32_t lines = 0;
+int64_t PatternStats::getPatternFlattenSize(CElement* root) {
+  int64_t size = 0;
+  int64_t lines = 0;
   measurePattern(root, 1, size, lines);
   return size;
 }

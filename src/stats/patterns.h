@@ -12,24 +12,26 @@ class PatternStats {
   // The post-pass, after the naming one: marks every node whose count is
   // above 80% of maxCount (the largest count of any node), then counts the
   // patterns the marks form, leaving only the first one marked.
-  void computePatterns(CElement* root, int32_t maxCount);
+  void computePatterns(CElement* root, int64_t maxCount);
 
-  int32_t getDistinctPatterns() const { return m_nPatterns; }
+  int64_t getDistinctPatterns() const { return m_nPatterns; }
 
   // The steps of computePatterns.
-  static void markFrequentNodes(CElement* element, int32_t threshold);
-  static void countPatterns(CElement* element, int32_t& counter);
+  // maxCount × 80 / 100, formed in 64 bits.
+  static int64_t frequencyThreshold(int64_t maxCount) { return maxCount * 80 / 100; }
+  static void markFrequentNodes(CElement* element, int64_t threshold);
+  static void countPatterns(CElement* element, int64_t& counter);
 
   // Adds the marked elements' name bytes (doubled for those with an end tag
   // unless flatten) and attribute name bytes to size, and their lines to
   // lines.
-  static void measurePattern(CElement* element, int flatten, int32_t& size, int32_t& lines);
-  static int32_t getPatternHeight(CElement* root);
-  static int32_t getPatternSize(CElement* root);
-  static int32_t getPatternFlattenSize(CElement* root);
+  static void measurePattern(CElement* element, int flatten, int64_t& size, int64_t& lines);
+  static int64_t getPatternHeight(CElement* root);
+  static int64_t getPatternSize(CElement* root);
+  static int64_t getPatternFlattenSize(CElement* root);
   // Logs one line per marked element of the subtree (level 2).
   static void dumpPattern(CElement* element, int32_t level);
 
  private:
-  int32_t m_nPatterns = 0;
+  int64_t m_nPatterns = 0;
 };

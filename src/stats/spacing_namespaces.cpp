@@ -26,8 +26,8 @@ void SpacingStats::countNamespacePrefix(const char* name) {
   m_nPrefixedNames += 1;
 }
 
-double SpacingStats::getNamespacesRatio(int32_t elements, int32_t attributes) const {
-  int64_t names = static_cast<int64_t>(attributes) + elements;
+double SpacingStats::getNamespacesRatio(int64_t elements, int64_t attributes) const {
+  int64_t names = attributes + elements;
   if (names == 0) return 0.0;
   return static_cast<double>(m_nPrefixedNames) / static_cast<double>(names);
 }

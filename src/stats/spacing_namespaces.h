@@ -17,26 +17,26 @@ class SpacingStats {
   // Forgets the prefixes of the previous input.
   void clearPrefixes() { destroyStringList(m_prefixes); }
 
-  void addIndentation(int32_t n) { m_nIndentation += n; }
-  void addAttributeSpacing(int32_t n) { m_nAttributeSpacing += n; }
+  void addIndentation(int64_t n) { m_nIndentation += n; }
+  void addAttributeSpacing(int64_t n) { m_nAttributeSpacing += n; }
   // A name with a colon: its prefix is counted (xmlns excepted) and kept in
   // order of first use.
   void countNamespacePrefix(const char* name);
 
-  int32_t getIndentation() const { return m_nIndentation; }
-  int32_t getAttributeSpacing() const { return m_nAttributeSpacing; }
-  int32_t getNbTotalNamespaces() const { return m_prefixes.size; }
+  int64_t getIndentation() const { return m_nIndentation; }
+  int64_t getAttributeSpacing() const { return m_nAttributeSpacing; }
+  int64_t getNbTotalNamespaces() const { return m_prefixes.size; }
   // Prefixed names over all the element and attribute names met.
-  double getNamespacesRatio(int32_t elements, int32_t attributes) const;
+  double getNamespacesRatio(int64_t elements, int64_t attributes) const;
   // Appends a copy of each prefix in order of first use; the caller owns them.
   void listNamespaces(CStringList& list) const;
 
  private:
-  int32_t m_nIndentation = 0;
+  int64_t m_nIndentation = 0;
   // Surplus spaces between attributes, counted by the raw markup scanner.
-  int32_t m_nAttributeSpacing = 0;
+  int64_t m_nAttributeSpacing = 0;
   // Names (one per occurrence) with a prefix other than xmlns.
-  int32_t m_nPrefixedNames = 0;
+  int64_t m_nPrefixedNames = 0;
   // Distinct prefixes in order of first use; owned.
   CStringList m_prefixes;
 };

@@ -31,11 +31,11 @@ void StreamCounters::addDepth(int32_t delta) {
   m_nDepth += delta;
 }
 
-double StreamCounters::getDepthMean() const { return histogramMean(m_depthHistogram, true); }
+double StreamCounters::getDepthMean() const { return histogramMean(m_depthHistogram); }
 
 double StreamCounters::getDepthStdDev() const { return histogramMeanDeviation(m_depthHistogram, getDepthMean()); }
 
-int32_t StreamCounters::getDepthCount(int32_t level) const {
+int64_t StreamCounters::getDepthCount(int32_t level) const {
   return level >= 1 && level <= m_depthHistogram.highWater ? m_depthHistogram.data[level - 1] : 0;
 }
 

@@ -34,13 +34,13 @@ TEST(DeepTree, EveryPostPassAndQueryWalksWithoutRecursion) {
   content.computeRepeatRatios(&root);
   EXPECT_EQ(patterns.getDistinctPatterns(), 1);
 
-  int32_t size = 0;
-  int32_t lines = 0;
+  int64_t size = 0;
+  int64_t lines = 0;
   PatternStats::measurePattern(&root, 0, size, lines);
   EXPECT_EQ(lines, 2 * (kDepth - 1) + 1);
   EXPECT_EQ(size, 2 * (kDepth - 1) + 1 + 1);
   int32_t index = 0;
-  int32_t reduced = 0;
+  int64_t reduced = 0;
   NamingStats::computeReducedSize(&root, index, reduced);
   EXPECT_EQ(index, kDepth + 2);
   EXPECT_EQ(element->findAttribute("k")->getValueKind(), 1);

@@ -19,9 +19,9 @@ std::vector<std::string> namesOfSize(const CAppLogic& logic, int32_t length) {
   return names;
 }
 
-int32_t reducedSize(const CAppLogic& logic, int32_t* nodes = nullptr) {
+int64_t reducedSize(const CAppLogic& logic, int32_t* nodes = nullptr) {
   int32_t index = 0;
-  int32_t size = 0;
+  int64_t size = 0;
   logic.computeReducedSize(logic.getRoot(), index, size);
   if (nodes != nullptr) *nodes = index;
   return size;
