@@ -8,14 +8,16 @@
 #include "base/log.h"
 #include "model/tree_walk.h"
 
-CElement::CElement(CValueSink* owner, CElement* parent, const char* name) : CNode(1), m_pParent(parent) {
+CElement::CElement(CValueSink* owner, CElement* parent, const char* name)
+    : CNode(1), m_pParent(parent), m_pPool(parent != nullptr ? parent->m_pPool : nullptr) {
   m_pOwner = owner;
   setName(name);
   setDisplayName(name);
 }
 
 CElement::~CElement() {
-  for (CAttribute* attribute : m_attributes) delete attribute;
+  // Pool nodes are destroyed in place; the pool frees their memory.
+  for (CAttribute* attribute : m_attributes) attribute->~CAttribute();
   m_attributes.clear();
 
   // Take the subtree apart level by level: each element loses its children
@@ -33,7 +35,7 @@ CElement::~CElement() {
     CElement* element = pending.back();
     pending.pop_back();
     takeChildren(element);
-    delete element;
+    element->~CElement();
   }
 }
 
@@ -113,11 +115,12 @@ int CElement::addAttributeAt(int32_t index, const char* name, const char* value,
     found->incrementCount();
     return 1;
   }
-  CAttribute* attribute = new (std::nothrow) CAttribute();
-  if (attribute == nullptr) {
+  void* memory = allocateNode(sizeof(CAttribute));
+  if (memory == nullptr) {
     logError(0, "CElement::addAttribute", "Out of memory");
     return 0;
   }
+  CAttribute* attribute = new (memory) CAttribute();
   attribute->setName(name);
   attribute->setDisplayName(displayName != nullptr && displayName[0] != '\0' ? displayName : name);
   attribute->setOwner(m_pOwner);
@@ -127,7 +130,7 @@ int CElement::addAttributeAt(int32_t index, const char* name, const char* value,
   try {
     m_attributes.append(attribute);
   } catch (const std::bad_alloc&) {
-    delete attribute;
+    attribute->~CAttribute();
     throw;
   }
   indexAttribute(m_attributes.size - 1);
@@ -142,15 +145,25 @@ CElement* CElement::findChild(const char* name) {
   return entry != nullptr ? entry->value : nullptr;
 }
 
+void* CElement::allocateNode(size_t size) {
+  if (m_pPool == nullptr) {
+    m_pOwnedPool.reset(new (std::nothrow) CNodePool());
+    m_pPool = m_pOwnedPool.get();
+    if (m_pPool == nullptr) return nullptr;
+  }
+  return m_pPool->allocate(size);
+}
+
 CElement* CElement::addChild(const char* name) {
-  CElement* child = new (std::nothrow) CElement(m_pOwner, this, name);
-  if (child == nullptr) return nullptr;
+  void* memory = allocateNode(sizeof(CElement));
+  if (memory == nullptr) return nullptr;
+  CElement* child = new (memory) CElement(m_pOwner, this, name);
   uint32_t before = m_children.used;
   m_children.lookup(name, child);
   if (m_children.used == before) {
     // The table could not take it (out of memory): no child, as if the
     // element had not been created, rather than one the tree cannot reach.
-    delete child;
+    child->~CElement();
     return nullptr;
   }
   return child;

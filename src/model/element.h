@@ -1,6 +1,8 @@
 // A distinct path of element names: all start tags with that path share one
 // CElement, which owns its attributes (in first-seen order) and its children
 // (keyed by name, enumerated in the slot order of the children table).
+// Children and attributes live in the pool of the tree (model/node_pool.h),
+// which the root owns.
 #pragma once
 
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "model/attribute.h"
 #include "model/node.h"
+#include "model/node_pool.h"
 #include "model/string_hash_table.h"
 
 class CElement : public CNode {
@@ -16,7 +19,8 @@ class CElement : public CNode {
   // Every node of the subtree hands its values to owner (see CNode).
   // An empty name gives "__root__"; a null name leaves the node unnamed.
   CElement(CValueSink* owner, CElement* parent, const char* name);
-  // Destroys the attributes and the whole subtree, without recursion.
+  // Destroys the attributes and the whole subtree, without recursion; a root
+  // frees the tree's pool with it.
   ~CElement() override;
 
   // Merges one occurrence of an attribute. 1, or 0 when out of memory.
@@ -62,6 +66,9 @@ class CElement : public CNode {
                      const char* displayName, int valueKind, int32_t initialCount, int tag, int hasValueDefault);
   // Keeps the attribute index in step with an append at position i.
   void indexAttribute(int32_t i);
+  // Memory for a new child or attribute, from the tree's pool (a root
+  // creates it on first use); null when out of memory.
+  void* allocateNode(size_t size);
 
   // Attributes are few per element and searched linearly; past this many an
   // element also keeps a name -> position index, so that a tag with a huge
@@ -72,6 +79,9 @@ class CElement : public CNode {
   StringHashIter<CElement*> m_childCursor;
   CGrowArray<CAttribute*> m_attributes;
   CElement* m_pParent = nullptr;
+  // The tree's pool: the parent's, or for a root its own once it has one.
+  CNodePool* m_pPool = nullptr;
+  std::unique_ptr<CNodePool> m_pOwnedPool;
   // Keys view the attributes' own names, which never change once set. Null
   // while the element has few attributes, or after the index could not be
   // allocated (the linear search is then used: the array stays the truth).

@@ -17,11 +17,34 @@ thread_local uint32_t t_randomState = 1;
 constexpr int kBucketKinds[] = {kValueFloat, kValueNumber, kValueDate, kValueCurrency, kValueUrl, kValueEmail};
 constexpr int kBucketCount = 6;
 
-int bucketOf(int kind) {
-  for (int i = 0; i < kBucketCount; ++i)
-    if (kBucketKinds[i] == kind) return i;
-  return -1;
-}
+// The bucket of each kind code (a half byte), -1 for a kind no bucket counts.
+struct BucketTable {
+  int8_t bucket[16] = {};
+  constexpr BucketTable() {
+    for (int kind = 0; kind < 16; ++kind) bucket[kind] = -1;
+    for (int i = 0; i < kBucketCount; ++i) bucket[kBucketKinds[i]] = static_cast<int8_t>(i);
+  }
+};
+constexpr BucketTable kBuckets;
+
+int bucketOf(int kind) { return kBuckets.bucket[kind & 0x0F]; }
+
+// Steps of the generator, and the single step that makes that many at once
+// (state x multiplier + increment, modulo 2^32).
+constexpr uint32_t kMultiplier = 214013u;
+constexpr uint32_t kIncrement = 2531011u;
+constexpr int kDraws = 20;
+struct Jump {
+  uint32_t multiplier = 1;
+  uint32_t increment = 0;
+  constexpr explicit Jump(int steps) {
+    for (int k = 0; k < steps; ++k) {
+      multiplier *= kMultiplier;
+      increment = increment * kMultiplier + kIncrement;
+    }
+  }
+};
+constexpr Jump kDrawsJump(kDraws);
 
 class CTally {
  public:
@@ -43,7 +66,7 @@ class CTally {
 }  // namespace
 
 int32_t nextRandom() {
-  t_randomState = t_randomState * 214013u + 2531011u;
+  t_randomState = t_randomState * kMultiplier + kIncrement;
   return static_cast<int32_t>((t_randomState >> 16) & 0x7FFF);
 }
 
@@ -73,8 +96,16 @@ int CNode::classifyLastValues() const {
 int CNode::classifySampledValues() const {
   int64_t n = m_values.count();
   if (n == 0) return kValueNone;
+  if (n == 1) {
+    // Every draw picks the one value: the generator moves on as far as the
+    // draws would have taken it.
+    t_randomState = t_randomState * kDrawsJump.multiplier + kDrawsJump.increment;
+    CTally tally;
+    tally.add(m_values.kindAt(0));
+    return tally.winner();
+  }
   CTally tally;
-  for (int draw = 0; draw < 20; ++draw) tally.add(m_values.kindAt(sampleIndex(nextRandom(), n)));
+  for (int draw = 0; draw < kDraws; ++draw) tally.add(m_values.kindAt(sampleIndex(nextRandom(), n)));
   return tally.winner();
 }
 
