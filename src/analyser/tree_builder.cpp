@@ -35,6 +35,12 @@ bool isPlainAscii(const char* text, size_t length) {
     if (static_cast<unsigned char>(static_cast<unsigned char>(text[i]) - 1u) >= 0x7Fu) return false;
   return true;
 }
+// Only the blanks of XML (space, tab, line feed, carriage return).
+bool isXmlBlankOnly(const char* text, int length) {
+  for (int i = 0; i < length; ++i)
+    if (text[i] != ' ' && text[i] != '\n' && text[i] != '\t' && text[i] != '\r') return false;
+  return true;
+}
 }  // namespace
 
 CTreeBuilder::CTreeBuilder(StreamCounters& stream, AttributeStats& attributes, ContentStats& content,
@@ -50,6 +56,8 @@ void CTreeBuilder::begin(CElement* root) {
 
 void CTreeBuilder::clearPendingContent() {
   m_nPendingLength = 0;
+  m_bBlankAfterText = false;
+  m_bTextAltered = false;
   m_pPendingElement = nullptr;
   m_szPendingText[0] = '\0';
 }
@@ -61,7 +69,10 @@ void CTreeBuilder::stopOutOfMemory(const char* where) {
 }
 
 void CTreeBuilder::cbk_contentElement() {
-  if (m_nPendingLength <= 0) return;
+  if (m_nPendingLength <= 0) {
+    m_bBlankAfterText = false;
+    return;
+  }
   if (m_pPendingElement == nullptr) {
     clearPendingContent();
     return;
@@ -78,8 +89,10 @@ void CTreeBuilder::cbk_contentElement() {
     text = m_szNarrowedText;
     length = std::strlen(m_szNarrowedText);
   }
+  if (m_bTextAltered) element->markTextAltered();
   try {
     element->takeValue(text, length);
+    element->markOccurrenceText();
   } catch (const std::bad_alloc&) {
     // The pending text stays for the next flush.
     g_nLastError = kErrorOutOfMemory;
@@ -112,6 +125,7 @@ void CTreeBuilder::cbk_startElement(const char* name, const char** attributes) {
       stopOutOfMemory("CAppLogic::cbk_startElement");
       return;
     }
+    child->openOccurrence();
     for (int32_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {
       const char* attributeName = attributes[2 * i];
       const char* value = attributes[2 * i + 1];
@@ -139,6 +153,7 @@ void CTreeBuilder::cbk_endElement() {
     return;
   }
   if (m_pCurrent == nullptr) return;
+  m_pCurrent->closeOccurrence();
   m_stream.addDepth(-1);
   m_pCurrent = m_pCurrent->getParent();
 }
@@ -150,6 +165,10 @@ void CTreeBuilder::cbk_characterData(const char* text, int length) {
   while (k < length && isBlank(text[k])) ++k;
   if (k == length) {
     if (present) m_spacing.addIndentation(length);
+    // Left out of the value: a text that goes on after it is not the
+    // element's text any more (nor one after bytes above 0x7F, which count
+    // as blanks here).
+    if (m_nPendingLength > 0 || !isXmlBlankOnly(text, length)) m_bBlankAfterText = true;
     return;
   }
   if (present) {
@@ -160,11 +179,16 @@ void CTreeBuilder::cbk_characterData(const char* text, int length) {
     int32_t n = std::min(length, kPendingCapacity);
     std::memcpy(m_szPendingText, text, static_cast<size_t>(n));
     m_nPendingLength = n;
+    if (m_bBlankAfterText) m_bTextAltered = true;
   } else if (m_nPendingLength < kPendingCapacity) {
     int32_t n = std::min(length, kPendingCapacity - m_nPendingLength);
     std::memcpy(m_szPendingText + m_nPendingLength, text, static_cast<size_t>(n));
     m_nPendingLength += n;
+    if (m_bBlankAfterText || n < length) m_bTextAltered = true;
+  } else {
+    m_bTextAltered = true;
   }
+  if (length > kPendingCapacity) m_bTextAltered = true;
   m_pPendingElement = m_pCurrent;
 }
 

@@ -28,6 +28,8 @@ struct CommandLine {
   std::string outputDirectory;  // -o: empty when reports go beside their inputs
   bool verbose = false;
   JsonOutput json = JsonOutput::kNone;
+  bool corpus = false;  // --corpus: the corpus view even for one input
+  bool merge = false;   // --merge: the operands are directories of earlier JSON figures
   bool help = false;
   bool version = false;
   // Set when the line is not usable: the message for "quarvel: MESSAGE",

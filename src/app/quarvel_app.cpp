@@ -20,6 +20,7 @@
 #include "input/interrupt.h"
 #include "model/value_classification.h"
 #include "report/html_report.h"
+#include "report/json_figures_reader.h"
 #include "report/json_report.h"
 #include "report/report_name.h"
 #include "report/statistical_dump.h"
@@ -220,11 +221,68 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
 
 void QuarvelApp::writeIndex() {
   std::string failure;
-  if (!writeBatchIndex(m_results, m_szIndexDirectory, m_json != JsonOutput::kOnly, m_json != JsonOutput::kNone,
+  const bool page = m_json != JsonOutput::kOnly;
+  if (!writeBatchIndex(m_results, m_szIndexDirectory, page, m_json != JsonOutput::kNone, page && m_pCorpus != nullptr,
                        failure)) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
   }
+}
+
+void QuarvelApp::addToCorpus(const CAppLogic& analyser, const BatchInput& input, const CInputResult& row) {
+  std::string failure;
+  if (!guarded("QuarvelApp::addToCorpus", failure, [&] {
+        m_pCorpus->addInput(analyser, input.shownName, row.status);
+        return true;
+      })) {
+    tell(input, "corpus view: " + failure);
+    m_bAnyFailed = true;
+  }
+}
+
+void QuarvelApp::writeCorpus(bool linkIndex) {
+  std::string failure;
+  if (!guarded("QuarvelApp::writeCorpus", failure, [&] {
+        return m_pCorpus->write(m_szIndexDirectory, m_json != JsonOutput::kOnly, m_json != JsonOutput::kNone,
+                                linkIndex, failure) != 0;
+      })) {
+    std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
+    m_bAnyFailed = true;
+  }
+}
+
+int QuarvelApp::runMerge(const CommandLine& line) {
+  m_pCorpus = std::make_unique<CCorpusBuilder>();
+  for (const InputSource& source : line.sources) {
+    std::vector<std::string> files;
+    std::string reason;
+    if (!listJsonFigures(source.value, files, reason)) {
+      std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(source.value).c_str(), reason.c_str());
+      m_bAnyFailed = true;
+      continue;
+    }
+    for (const std::string& path : files) {
+      CMergedInput merged;
+      if (!readJsonFigures(path, merged, reason)) {
+        std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(path).c_str(), reason.c_str());
+        m_bAnyFailed = true;
+        continue;
+      }
+      CInputResult row = std::move(merged.row);
+      row.jsonLink = linkFrom(m_szIndexDirectory, path);
+      const std::string report = reportPathBeside(path);
+      if (::access(report.c_str(), F_OK) == 0) row.reportLink = linkFrom(m_szIndexDirectory, report);
+      if (merged.corpus)
+        m_pCorpus->addDocument(*merged.corpus, row.figures.streamSize);
+      else
+        m_pCorpus->addUnmerged(row.name, row.status);
+      m_results.push_back(std::move(row));
+    }
+  }
+  m_json = JsonOutput::kBeside;
+  writeIndex();
+  writeCorpus(true);
+  return m_bAnyFailed ? 1 : 0;
 }
 
 int QuarvelApp::run(const std::vector<std::string>& arguments) {
@@ -248,7 +306,10 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
 
   m_inputs.clear();
   m_results.clear();
+  m_pCorpus.reset();
+  if (line.merge) return runMerge(line);
   if (!gatherInputs(line)) return kUsageStatus;
+  if (m_inputs.size() > 1 || line.corpus) m_pCorpus = std::make_unique<CCorpusBuilder>();
   assignReportPaths(line.outputDirectory);
 
   // Declared before the analyser, so that it outlives every process() call.
@@ -260,6 +321,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   for (BatchInput& input : m_inputs) {
     if (interruptRequested()) break;
     analyseInput(*analyser, input);
+    if (m_pCorpus) addToCorpus(*analyser, input, m_results.back());
     ++files;
   }
   // The summary closes a run that listed directories, as it always has.
@@ -273,6 +335,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   if (listedDirectories) logText(2, summary);
   analyser->setProgressListener(nullptr);
   if (m_inputs.size() > 1 && !m_results.empty()) writeIndex();
+  if (m_pCorpus && !m_results.empty()) writeCorpus(m_inputs.size() > 1);
   if (m_bLeaveLastAnalysis) {
     delete g_pLeftToExit;
     g_pLeftToExit = analyser.release();

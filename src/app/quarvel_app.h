@@ -5,11 +5,13 @@
 // batch index.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "report/batch_index.h"
+#include "report/corpus_builder.h"
 
 class CAppLogic;
 
@@ -52,12 +54,20 @@ class QuarvelApp {
   void analyseInput(CAppLogic& analyser, BatchInput& input);
   // Writes the index of the inputs run so far into m_szIndexDirectory.
   void writeIndex();
+  // Merges the input just run into the corpus view, or lists it there.
+  void addToCorpus(const CAppLogic& analyser, const BatchInput& input, const CInputResult& row);
+  // Writes the corpus view into m_szIndexDirectory (its page links the index
+  // when `linkIndex`).
+  void writeCorpus(bool linkIndex);
+  // --merge: the index and the corpus view of earlier runs' JSON figures.
+  int runMerge(const CommandLine& line);
   // "quarvel: NAME: TEXT" on standard error.
   void tell(const BatchInput& input, const std::string& text) const;
 
   std::vector<BatchInput> m_inputs;
   std::vector<CInputResult> m_results;  // the index rows of the inputs run, in batch order
   std::string m_szIndexDirectory;       // where the index goes: -o, else "" (the working directory)
+  std::unique_ptr<CCorpusBuilder> m_pCorpus;  // the corpus view of the run; null when it has none
   JsonOutput m_json = JsonOutput::kNone;
   bool m_bAnyFailed = false;
   bool m_bVerbose = false;

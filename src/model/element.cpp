@@ -90,6 +90,7 @@ void mergeValue(CAttribute* attribute, const char* value, size_t valueLength, in
     attribute->setHasValue(1);
   } else {
     attribute->setHasValue(hasValueDefault);
+    if (value != nullptr) attribute->markEmptyValue();
   }
 }
 }  // namespace
@@ -146,6 +147,7 @@ CElement* CElement::addChild(const char* name) {
   CElement* child = new (std::nothrow) CElement(m_pOwner, this, name);
   if (child == nullptr) return nullptr;
   uint32_t before = m_children.used;
+  child->m_nOrdinal = static_cast<int32_t>(before);
   m_children.lookup(name, child);
   if (m_children.used == before) {
     // The table could not take it (out of memory): no child, as if the
@@ -160,6 +162,15 @@ CElement* CElement::getChild(int32_t index) {
   StringHashEntry<CElement*>* entry = index == 0 ? StringHashTable<CElement*>::iterStart(m_childCursor, m_children)
                                                  : StringHashTable<CElement*>::iterNext(m_childCursor);
   return entry != nullptr ? entry->value : nullptr;
+}
+
+int32_t CElement::getMinPerParent() const {
+  const int32_t runs = m_nRuns + (m_nRun > 0 ? 1 : 0);
+  if (runs == 0) return 0;
+  // The root is never counted: below it, one occurrence.
+  const int32_t parentOccurrences = m_pParent != nullptr && m_pParent->getCount() > 0 ? m_pParent->getCount() : 1;
+  if (runs < parentOccurrences) return 0;
+  return m_nRun > 0 && m_nRun < m_nRunMin ? m_nRun : m_nRunMin;
 }
 
 int32_t CElement::countNodes() {

@@ -149,8 +149,9 @@ std::vector<std::string> entries(const std::string& dir) {
   return names;
 }
 
-// Reports and JSON beside the inputs or in -o; the index of a run of more
-// than one input in -o, else in the working directory; none for one input.
+// Reports and JSON beside the inputs or in -o; the index and the corpus view
+// of a run of more than one input in -o, else in the working directory; none
+// for one input.
 TEST(Program, JsonOutputsAndTheIndex) {
   const struct {
     std::vector<std::string> options;
@@ -158,20 +159,24 @@ TEST(Program, JsonOutputsAndTheIndex) {
     std::vector<std::string> data;
     std::vector<std::string> out;
   } cases[] = {
-      {{}, {"data", "out", "quarvel-index.html"}, {"bad.stats.html", "bad.xml", "one.stats.html", "one.xml"}, {}},
+      {{},
+       {"data", "out", "quarvel-corpus.html", "quarvel-corpus.rnc", "quarvel-index.html"},
+       {"bad.stats.html", "bad.xml", "one.stats.html", "one.xml"},
+       {}},
       {{"--json"},
-       {"data", "out", "quarvel-index.html", "quarvel-index.json"},
+       {"data", "out", "quarvel-corpus.html", "quarvel-corpus.json", "quarvel-corpus.rnc", "quarvel-index.html",
+        "quarvel-index.json"},
        {"bad.stats.html", "bad.stats.json", "bad.xml", "one.stats.html", "one.stats.json", "one.xml"},
        {}},
       {{"--json=only"},
-       {"data", "out", "quarvel-index.json"},
+       {"data", "out", "quarvel-corpus.json", "quarvel-corpus.rnc", "quarvel-index.json"},
        {"bad.stats.json", "bad.xml", "one.stats.json", "one.xml"},
        {}},
       {{"--json", "-o", "out"},
        {"data", "out"},
        {"bad.xml", "one.xml"},
-       {"bad.stats.html", "bad.stats.json", "one.stats.html", "one.stats.json", "quarvel-index.html",
-        "quarvel-index.json"}},
+       {"bad.stats.html", "bad.stats.json", "one.stats.html", "one.stats.json", "quarvel-corpus.html",
+        "quarvel-corpus.json", "quarvel-corpus.rnc", "quarvel-index.html", "quarvel-index.json"}},
   };
   for (const auto& c : cases) {
     TempDir dir;
