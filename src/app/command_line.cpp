@@ -67,7 +67,13 @@ const option kOptions[] = {
 // told from an unknown option.
 const char kShortOptions[] = "-:d:ro:j:vhV";
 
-std::string quoted(const std::string& text) { return "'" + escapeControlCharacters(text) + "'"; }
+std::string quoted(const std::string& text) {
+  // Appended piece by piece: GCC 12 sees a false overlap in "'" + temporary.
+  std::string out = "'";
+  out += escapeControlCharacters(text);
+  out += '\'';
+  return out;
+}
 
 // The option word of a long option as typed ("--verb" of "--verb=x").
 std::string longOptionWord(const char* argument) {

@@ -25,6 +25,13 @@ uint8_t CCorpusNode::datatypeForms() const {
 
 CChildOrder canonicalChildOrder(const CCorpusNode& element) {
   CChildOrder order;
+  if (element.before.empty()) {
+    // Nothing to order by (one child, or children whose order is unknown):
+    // name bytes.
+    for (const auto& [name, child] : element.children) order.children.push_back(child.get());
+    order.sequence = !element.orderUnknown;
+    return order;
+  }
   // Children by name bytes (the map's order); edges a -> b where a came
   // before b in some occurrence and never after it.
   std::vector<const CCorpusNode*> nodes;
