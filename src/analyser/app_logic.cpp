@@ -108,6 +108,7 @@ int CAppLogic::process(const char* name) {
     logError(0, "CAppLogic::process, m_pRoot", "Out of memory");
     return fail(kErrorOutOfMemory, "out of memory");
   }
+  m_pRoot->recordValueForms(m_bRecordValueForms);
   resourceManager->setUserData(getUserData());
   if (!resourceManager->Open(name)) {
     logError(0, "CAppLogic::process, error in Resource manager\n", "");

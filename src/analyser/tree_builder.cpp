@@ -35,12 +35,6 @@ bool isPlainAscii(const char* text, size_t length) {
     if (static_cast<unsigned char>(static_cast<unsigned char>(text[i]) - 1u) >= 0x7Fu) return false;
   return true;
 }
-// Only the blanks of XML (space, tab, line feed, carriage return).
-bool isXmlBlankOnly(const char* text, int length) {
-  for (int i = 0; i < length; ++i)
-    if (text[i] != ' ' && text[i] != '\n' && text[i] != '\t' && text[i] != '\r') return false;
-  return true;
-}
 }  // namespace
 
 CTreeBuilder::CTreeBuilder(StreamCounters& stream, AttributeStats& attributes, ContentStats& content,
@@ -162,13 +156,14 @@ void CTreeBuilder::cbk_characterData(const char* text, int length) {
   if (text == nullptr || length <= 0) return;
   const bool present = m_pCurrent != nullptr;
   int k = 0;
-  while (k < length && isBlank(text[k])) ++k;
+  unsigned char bytesSeen = 0;  // their high bits: a byte above 0x7F
+  while (k < length && isBlank(text[k])) bytesSeen |= static_cast<unsigned char>(text[k++]);
   if (k == length) {
     if (present) m_spacing.addIndentation(length);
     // Left out of the value: a text that goes on after it is not the
     // element's text any more (nor one after bytes above 0x7F, which count
     // as blanks here).
-    if (m_nPendingLength > 0 || !isXmlBlankOnly(text, length)) m_bBlankAfterText = true;
+    if (m_nPendingLength > 0 || (bytesSeen & 0x80) != 0) m_bBlankAfterText = true;
     return;
   }
   if (present) {

@@ -316,6 +316,8 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   std::unique_ptr<CProgressLine> progress = CProgressLine::forStandardError();
   auto analyser = std::make_unique<CAppLogic>();
   analyser->setProgressListener(progress.get());
+  // The corpus facts of an input go to the corpus view and its JSON figures.
+  analyser->setRecordValueForms(m_pCorpus != nullptr || m_json != JsonOutput::kNone);
   const std::time_t start = std::time(nullptr);
   long files = 0;
   for (BatchInput& input : m_inputs) {

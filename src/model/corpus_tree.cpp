@@ -25,7 +25,7 @@ uint8_t CCorpusNode::datatypeForms() const {
 
 CChildOrder canonicalChildOrder(const CCorpusNode& element) {
   CChildOrder order;
-  if (element.before.empty()) {
+  if (element.before.empty() || element.orderUnknown) {
     // Nothing to order by (one child, or children whose order is unknown):
     // name bytes.
     for (const auto& [name, child] : element.children) order.children.push_back(child.get());
@@ -157,7 +157,7 @@ void CCorpusTree::merge(CCorpusTree& document) {
   }
 }
 
-void CCorpusTree::walk(const std::function<void(const CCorpusNode&, int32_t)>& visit) const {
+void CCorpusTree::walk(const std::function<void(const CCorpusNode&, int32_t, const CChildOrder*)>& visit) const {
   struct Frame {
     CChildOrder order;
     size_t next;
@@ -172,9 +172,10 @@ void CCorpusTree::walk(const std::function<void(const CCorpusNode&, int32_t)>& v
     }
     const CCorpusNode& element = *top.order.children[top.next++];
     const int32_t level = static_cast<int32_t>(stack.size()) - 1;
-    visit(element, level);
-    for (const auto& [name, attribute] : element.attributes) visit(*attribute, level);
-    stack.push_back({canonicalChildOrder(element), 0});
+    CChildOrder order = canonicalChildOrder(element);
+    visit(element, level, &order);
+    for (const auto& [name, attribute] : element.attributes) visit(*attribute, level, nullptr);
+    stack.push_back({std::move(order), 0});
   }
 }
 
@@ -220,6 +221,7 @@ void corpusTreeOf(CElement* root, CCorpusTree& into) {
     node.mixed = element->hadMixedContent();
     node.orderUnknown = element->isChildOrderUnknown();
     path.push_back(&node);
+    if (node.orderUnknown) return;  // no order kept, so no pairs
 
     const int32_t parentCount = element->getCount();
     for (const CAttribute* attribute : element->getAttributes()) {

@@ -93,10 +93,11 @@ class CCorpusTree {
   // did not have move over, so `document` is left in pieces (to be dropped).
   void merge(CCorpusTree& document);
 
-  // Calls visit(node, level) for every node below the root in canonical
-  // order: an element, its attributes by name, then its children in
-  // canonical order; the document elements at level 0. Without recursion.
-  void walk(const std::function<void(const CCorpusNode&, int32_t)>& visit) const;
+  // Calls visit(node, level, order) for every node below the root in
+  // canonical order: an element (with the canonical order of its children),
+  // its attributes by name (order null), then its children in that order;
+  // the document elements at level 0. Without recursion.
+  void walk(const std::function<void(const CCorpusNode&, int32_t, const CChildOrder*)>& visit) const;
 
  private:
   CCorpusNode m_root;
@@ -104,7 +105,7 @@ class CCorpusTree {
 
 // The corpus facts of one analysed document, from its structure tree
 // (nodes, counts, the facts the tree builder recorded and the value kinds
-// and forms). Namespace declarations are not attributes here: they go to
+// and forms; a tree that recorded no forms gives none). Namespace declarations are not attributes here: they go to
 // the namespaces of their element.
 void corpusTreeOf(CElement* root, CCorpusTree& into);
 

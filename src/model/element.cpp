@@ -10,6 +10,7 @@
 
 CElement::CElement(CValueSink* owner, CElement* parent, const char* name) : CNode(1), m_pParent(parent) {
   m_pOwner = owner;
+  if (parent != nullptr) recordValueForms(parent->recordsValueForms());
   setName(name);
   setDisplayName(name);
 }
@@ -122,6 +123,7 @@ int CElement::addAttributeAt(int32_t index, const char* name, const char* value,
   attribute->setName(name);
   attribute->setDisplayName(displayName != nullptr && displayName[0] != '\0' ? displayName : name);
   attribute->setOwner(m_pOwner);
+  attribute->recordValueForms(recordsValueForms());
   attribute->setTag(tag);
   attribute->setValueKind(valueKind);
   attribute->setCount(initialCount);

@@ -15,7 +15,8 @@
 
 class CElement : public CNode {
  public:
-  // Every node of the subtree hands its values to owner (see CNode).
+  // Every node of the subtree hands its values to owner (see CNode), and
+  // records value forms when the parent does.
   // An empty name gives "__root__"; a null name leaves the node unnamed.
   CElement(CValueSink* owner, CElement* parent, const char* name);
   // Destroys the attributes and the whole subtree, without recursion.

@@ -20,7 +20,7 @@ int CNode::containsName(const CNode*) { return 0; }
 void CNode::clearOwnValues() {
   m_values.clear();
   m_nValuesTaken = 0;
-  m_valueForms = kAllValueForms;
+  m_valueForms = m_bRecordsForms ? kAllValueForms : 0;
 }
 
 void CNode::clearValues() { clearOwnValues(); }

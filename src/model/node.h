@@ -71,8 +71,14 @@ class alignas(64) CNode {
   // The newest values (up to 40), oldest first.
   std::vector<std::string> getRecentValues() const { return m_values.recentTexts(); }
   // The value forms (ValueForm bits) every value received so far is in; all
-  // of them while there is none.
+  // of them while there is none. Only a node made to record them tests its
+  // values (recordValueForms, before its first value); any other says none.
   uint8_t getValueForms() const { return m_valueForms; }
+  void recordValueForms(bool record) {
+    m_bRecordsForms = record;
+    m_valueForms = record ? kAllValueForms : 0;
+  }
+  bool recordsValueForms() const { return m_bRecordsForms; }
 
   // Facts the tree builder records beside the counts (its thread writes
   // them). An empty value: an attribute written as "", or an occurrence of
@@ -119,7 +125,8 @@ class alignas(64) CNode {
   // the thread that builds the tree: they sit on separate cache lines.
   CNodeValues m_values;
   int32_t m_repeatCount = 0;
-  uint8_t m_valueForms = kAllValueForms;
+  uint8_t m_valueForms = 0;
+  bool m_bRecordsForms = false;  // set before the first value, then only read
   // What every occurrence touches, with the name it is found by.
   alignas(64) int32_t m_count = 0;
   int32_t m_nValuesTaken = 0;

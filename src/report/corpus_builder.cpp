@@ -42,7 +42,7 @@ CCorpusSummary CCorpusBuilder::summary() const {
   CCorpusSummary summary;
   summary.merged = m_tree.root().documents;
   summary.bytes = m_nBytes;
-  m_tree.walk([&](const CCorpusNode& node, int32_t) {
+  m_tree.walk([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
     ++summary.paths;
     if (node.documents == summary.merged) ++summary.inEveryDocument;
     if (node.documents == 1) ++summary.inOneDocument;

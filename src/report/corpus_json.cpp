@@ -28,7 +28,7 @@ Json formsJson(uint8_t forms) {
   return names;
 }
 
-Json nodeJson(const CCorpusNode& node, const Json& parent) {
+Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& parent) {
   const char* datatype = datatypeOfForms(node.datatypeForms());
   Json out{
       {"parent", parent},
@@ -52,11 +52,10 @@ Json nodeJson(const CCorpusNode& node, const Json& parent) {
   Json before = Json::array();
   for (const auto& [a, b] : node.before) before.push_back(Json::array({nameToUtf8(a), nameToUtf8(b)}));
   out["before"] = before;
-  const CChildOrder order = canonicalChildOrder(node);
   Json children = Json::array();
-  for (const CCorpusNode* child : order.children) children.push_back(nameToUtf8(child->name));
+  for (const CCorpusNode* child : order->children) children.push_back(nameToUtf8(child->name));
   out["order"] = children;
-  out["sequence"] = order.sequence;
+  out["sequence"] = order->sequence;
   Json namespaces = Json::array();
   for (const auto& [prefix, binding] : node.namespaces) {
     Json uris = Json::array();
@@ -72,10 +71,10 @@ Json nodeJson(const CCorpusNode& node, const Json& parent) {
 Json corpusTreeJson(const CCorpusTree& tree) {
   Json nodes = Json::array();
   std::unordered_map<const CCorpusNode*, size_t> index;
-  tree.walk([&](const CCorpusNode& node, int32_t) {
+  tree.walk([&](const CCorpusNode& node, int32_t, const CChildOrder* order) {
     const auto parent = index.find(node.parent);
     index.emplace(&node, nodes.size());
-    nodes.push_back(nodeJson(node, parent != index.end() ? Json(parent->second) : Json(nullptr)));
+    nodes.push_back(nodeJson(node, order, parent != index.end() ? Json(parent->second) : Json(nullptr)));
   });
   return Json{{"documents", tree.root().documents}, {"nodes", nodes}};
 }

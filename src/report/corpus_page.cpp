@@ -1,5 +1,6 @@
 // quarvel-corpus.html: the summary of the corpus and its tree as an
 // indented table, in the style of the reports and the batch index.
+#include <cmath>
 #include <string>
 
 #include "model/value_kind.h"
@@ -15,10 +16,19 @@ namespace {
 constexpr int kCorpusHead = 162;
 constexpr int kCorpusEnd = 163;
 
-std::string number(int64_t value) { return "<td class=\"number\">" + std::to_string(value) + "</td>"; }
-
 std::string summaryRow(const std::string& label, const std::string& value) {
   return "<tr><th scope=\"row\">" + label + "</th><td class=\"number\">" + value + "</td></tr>\n";
+}
+
+// count of total in percent with two decimals (printf is slow for a
+// million rows).
+std::string shareText(int64_t count, int64_t total) {
+  const long long hundredths = total > 0 ? std::llround(percentOf(count, total) * 100) : 0;
+  std::string text = std::to_string(hundredths / 100) + ".";
+  const long long rest = hundredths % 100;
+  text += static_cast<char>('0' + rest / 10);
+  text += static_cast<char>('0' + rest % 10);
+  return text + "%";
 }
 
 std::string datatypeName(const CCorpusNode& node) {
@@ -59,18 +69,30 @@ void writeCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, boo
   page += "<h2>Corpus tree</h2>\n<table class=\"corpus\" id=\"tree\">\n<thead>\n<tr><th>Path</th><th>Documents</th>"
           "<th>Share of documents</th><th>Occurrences</th><th>Per parent, fewest</th><th>Per parent, most</th>"
           "<th>Required</th><th>Kind</th><th>Datatype</th></tr>\n</thead>\n<tbody>\n";
-  tree.walk([&](const CCorpusNode& node, int32_t level) {
-    const std::string name = escapeHtml(nameToUtf8(node.name));
-    page += "<tr><td" + std::string(node.attribute ? " class=\"attribute\"" : "") + " style=\"padding-left: " +
-            std::to_string(8 + 16 * (level + (node.attribute ? 1 : 0))) + "px\">" +
-            (node.attribute ? "@" + name : "&lt;" + name + "&gt;") + "</td>";
-    page += number(node.documents);
-    page += "<td class=\"number\">" +
-            formatText("%.2f%%", summary.merged > 0 ? percentOf(node.documents, summary.merged) : 0.0) + "</td>";
-    page += number(node.occurrences) + number(node.minPerParent()) + number(node.maxPerParent);
-    page += std::string("<td>") + (node.required() ? "required" : "optional") + "</td>";
-    page += std::string("<td>") + valueKindName(node.kindByCounts()) + "</td><td>" + datatypeName(node) +
-            "</td></tr>\n";
+  std::string row;  // one buffer for every row: a corpus may have a million paths
+  auto cell = [&row](std::string_view open, std::string_view text) {
+    row += open;
+    row += text;
+    row += "</td>";
+  };
+  tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+    row.clear();
+    row += node.attribute ? "<tr><td class=\"attribute\" style=\"padding-left: " : "<tr><td style=\"padding-left: ";
+    row += std::to_string(8 + 16 * (level + (node.attribute ? 1 : 0)));
+    row += node.attribute ? "px\">@" : "px\">&lt;";
+    row += escapeHtml(nameToUtf8(node.name));
+    row += node.attribute ? "</td>" : "&gt;</td>";
+    const char* kNumber = "<td class=\"number\">";
+    cell(kNumber, std::to_string(node.documents));
+    cell(kNumber, shareText(node.documents, summary.merged));
+    cell(kNumber, std::to_string(node.occurrences));
+    cell(kNumber, std::to_string(node.minPerParent()));
+    cell(kNumber, std::to_string(node.maxPerParent));
+    cell("<td>", node.required() ? "required" : "optional");
+    cell("<td>", valueKindName(node.kindByCounts()));
+    cell("<td>", datatypeName(node));
+    row += "</tr>\n";
+    page += row;
   });
   page += findEmbeddedTemplate(kCorpusEnd).bytes;
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "report/corpus_builder.h"
@@ -46,7 +47,7 @@ class CNameWriter {
     std::map<std::string, std::set<std::string>> bound;  // prefix -> URIs
     std::set<std::string> used;                          // prefixes in names
     const CCorpusNode* top = nullptr;
-    tree.walk([&](const CCorpusNode& node, int32_t level) {
+    tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
       std::string prefix;
       if (splitPrefix(node.name, prefix)) used.insert(prefix);
       if (node.attribute) return;
@@ -203,7 +204,7 @@ class CPatternNames {
   static constexpr size_t kLongest = 120;
   std::unordered_map<const CCorpusNode*, std::string> m_names;
   std::unordered_map<std::string, int> m_nextNumber;
-  std::set<std::string> m_taken;
+  std::unordered_set<std::string> m_taken;
 };
 
 }  // namespace
@@ -222,14 +223,14 @@ void writeCorpusSchema(const CCorpusTree& tree, const CTextSink& sink) {
     out += (i != 0 ? " | " : " ") + patterns.nameOf(*starts.children[i]);
   out += "\n";
   const CCorpusNode* top = nullptr;
-  tree.walk([&](const CCorpusNode& node, int32_t level) {
+  tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder* childOrder) {
     if (node.attribute) return;
     if (level == 0) top = &node;
     std::vector<std::string> parts;
     for (const auto& [name, attribute] : node.attributes)
       parts.push_back("attribute " + names.attributeName(name) + " { " + datatypeOf(attribute->datatypeForms()) +
                       " }" + (attribute->required() ? "" : "?"));
-    const CChildOrder order = canonicalChildOrder(node);
+    const CChildOrder& order = *childOrder;
     if (!order.children.empty()) {
       std::string items;
       for (size_t i = 0; i < order.children.size(); ++i)

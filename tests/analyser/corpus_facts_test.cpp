@@ -24,6 +24,7 @@ std::vector<std::string> names(const CChildOrder& order) {
 
 void factsOf(const char* document, CCorpusTree& into) {
   CAppLogic logic;
+  logic.setRecordValueForms(true);
   ASSERT_EQ(analyseDocument(logic, document), 1);
   corpusTreeOf(logic.getRoot(), into);
 }
@@ -56,6 +57,7 @@ TEST(CorpusTree, FactsOfOneDocument) {
   EXPECT_EQ(c->maxPerParent, 2);
   EXPECT_EQ(c->datatypeForms() & kFormInteger, kFormInteger);
   EXPECT_EQ(c->kindByCounts(), 1);  // "number"
+  EXPECT_EQ(a->datatypeForms(), 0);
   EXPECT_EQ(r->before, (std::set<std::pair<std::string, std::string>>{
                            {"a", "c"}, {"c", "a"}, {"a", "p:d"}, {"c", "p:d"}}));
 }
@@ -84,7 +86,7 @@ TEST(CorpusTree, MergeIsTheSameInAnyOrder) {
       corpus.merge(document);
     }
     std::string walk;
-    corpus.walk([&](const CCorpusNode& node, int32_t level) {
+    corpus.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
       walk += std::to_string(level) + node.name + ":" + std::to_string(node.documents) + "/" +
               std::to_string(node.occurrences) + "/" + std::to_string(node.minPerParent()) + "-" +
               std::to_string(node.maxPerParent) + " ";
