@@ -147,10 +147,6 @@ bool readInputFigures(const Json& figures, CInputFigures& into) {
 
 namespace {
 
-std::string inDirectory(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  return directory + (directory.back() == '/' ? "" : "/") + std::string(name);
-}
 
 }  // namespace
 
@@ -240,9 +236,9 @@ int writeBatchIndex(const std::vector<CInputResult>& results, const std::string&
                     bool linkCorpus, std::string& failure) {
   std::string pageFailure;
   std::string jsonFailure;
-  const bool pageWritten = !page || writeWholeFile(inDirectory(directory, kIndexPageName), formatIndexPage(results, linkCorpus),
+  const bool pageWritten = !page || writeWholeFile(pathInDirectory(directory, kIndexPageName), formatIndexPage(results, linkCorpus),
                                                    pageFailure) != 0;
-  const bool jsonWritten = !json || writeWholeFile(inDirectory(directory, kIndexJsonName), formatIndexJson(results),
+  const bool jsonWritten = !json || writeWholeFile(pathInDirectory(directory, kIndexJsonName), formatIndexJson(results),
                                                    jsonFailure) != 0;
   failure = pageFailure + (!pageFailure.empty() && !jsonFailure.empty() ? "; " : "") + jsonFailure;
   return pageWritten && jsonWritten ? 1 : 0;

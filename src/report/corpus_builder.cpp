@@ -6,15 +6,6 @@
 #include "report/corpus_json.h"
 #include "report/report_target.h"
 
-namespace {
-
-std::string inDirectory(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  return directory + (directory.back() == '/' ? "" : "/") + std::string(name);
-}
-
-}  // namespace
-
 void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownName, std::string_view status) {
   if (status != "analysed") {
     addUnmerged(shownName, status);
@@ -57,7 +48,7 @@ int CCorpusBuilder::write(const std::string& directory, bool page, bool json, bo
   const CCorpusSummary facts = summary();
   std::string reasons;
   auto writeOne = [&](std::string_view name, const std::function<void(const CTextSink&)>& content) {
-    CReportTarget target(inDirectory(directory, name));
+    CReportTarget target(pathInDirectory(directory, name));
     if (target.isOpen()) {
       const CTextSink sink = [&target](std::string_view piece) { target.file().writeString(piece); };
       content(sink);
