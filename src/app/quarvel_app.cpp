@@ -256,7 +256,8 @@ int QuarvelApp::runMerge(const CommandLine& line) {
   for (const InputSource& source : line.sources) {
     std::vector<std::string> files;
     std::string reason;
-    if (!listJsonFigures(source.value, files, reason)) {
+    if (!listJsonFigures(source.value, files, reason) || files.empty()) {
+      if (files.empty() && reason.empty()) reason = "no NAME.stats.json files found";
       std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(source.value).c_str(), reason.c_str());
       m_bAnyFailed = true;
       continue;

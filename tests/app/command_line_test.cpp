@@ -119,6 +119,11 @@ TEST(Program, Grammar) {
       {{"--json=html", "a.xml"}, 2, {}, "quarvel: invalid argument 'html' for '--json' (only --json=only)\n" + kTry},
       {{"--files-from=-", "-"}, 2, {},
        "quarvel: standard input cannot be both the list of inputs and an input\n" + kTry},
+      {{"--merge"}, 2, {}, "quarvel: no directory given to --merge\n" + kTry},
+      {{"--merge", "-d", "data"}, 2, {}, "quarvel: --merge takes directories as operands only\n" + kTry},
+      // A merge of nothing, or of what is no directory, says so.
+      {{"--merge", "-o", "out", "empty"}, 1, {}, "quarvel: empty: no NAME.stats.json files found\n"},
+      {{"--merge", "-o", "out", "a.xml"}, 1, {}, "quarvel: a.xml: not a directory\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
