@@ -29,7 +29,8 @@ build: deps
 
 run: program
 	$(BUILD_DIR)/quarvel -d examples
-	@echo "Reports written next to the examples: examples/*.stats.html; their index: quarvel-index.html"
+	@echo "Reports written next to the examples: examples/*.stats.html; their index: quarvel-index.html;"
+	@echo "their corpus view: quarvel-corpus.html and the schema they imply, quarvel-corpus.rnc"
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$$(nproc)

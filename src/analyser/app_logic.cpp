@@ -109,6 +109,7 @@ int CAppLogic::process(const char* name) {
     logError(0, "CAppLogic::process, m_pRoot", "Out of memory");
     return fail(kErrorOutOfMemory, "out of memory");
   }
+  m_pRoot->recordValueForms(m_bRecordValueForms);
   resourceManager->setUserData(getUserData());
   resourceManager->setThreadsFrom(m_nThreadsFrom);
   if (!resourceManager->Open(name)) {

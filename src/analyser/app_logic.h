@@ -60,6 +60,10 @@ class CAppLogic final {
   void setUserData(int data) { m_nUserData = data; }
   int getUserData() const { return m_nUserData; }
 
+  // Whether the nodes test every value for the forms of the schema
+  // datatypes (CNode::getValueForms), for the corpus view; off by default.
+  void setRecordValueForms(bool record) { m_bRecordValueForms = record; }
+
   // Reports reading progress to listener (null: none); the listener must
   // outlive every process() call made while it is set.
   void setProgressListener(CProgressListener* listener) { m_pProgress = listener; }
@@ -171,6 +175,7 @@ class CAppLogic final {
   CElement* m_pRoot = nullptr;
   std::string m_pszInputName;
   int m_nUserData = 0;
+  bool m_bRecordValueForms = false;
   std::atomic<int32_t> m_nRefCount{0};
   std::string m_failureReason;
   int64_t m_nBytesRead = 0;

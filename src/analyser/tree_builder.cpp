@@ -43,6 +43,8 @@ void CTreeBuilder::begin(CElement* root) {
 
 void CTreeBuilder::clearPendingContent() {
   m_nPendingLength = 0;
+  m_bBlankAfterText = false;
+  m_bTextAltered = false;
   m_pPendingElement = nullptr;
   m_szPendingText[0] = '\0';
 }
@@ -54,7 +56,10 @@ void CTreeBuilder::stopOutOfMemory(const char* where) {
 }
 
 void CTreeBuilder::cbk_contentElement() {
-  if (m_nPendingLength <= 0) return;
+  if (m_nPendingLength <= 0) {
+    m_bBlankAfterText = false;
+    return;
+  }
   if (m_pPendingElement == nullptr) {
     clearPendingContent();
     return;
@@ -67,8 +72,10 @@ void CTreeBuilder::cbk_contentElement() {
   if (n == kPendingCapacity) n = withoutCutSequence(m_szPendingText, n);
   m_content.addContentValue(n);
   m_szPendingText[n] = '\0';
+  if (m_bTextAltered) element->markTextAltered();
   try {
     element->takeValue(m_szPendingText, static_cast<size_t>(n));
+    element->markOccurrenceText();
   } catch (const std::bad_alloc&) {
     // The pending text stays for the next flush.
     g_nLastError = kErrorOutOfMemory;
@@ -101,6 +108,7 @@ void CTreeBuilder::cbk_startElement(const char* name, const char** attributes) {
       stopOutOfMemory("CAppLogic::cbk_startElement");
       return;
     }
+    child->openOccurrence();
     for (int32_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {
       const char* attributeName = attributes[2 * i];
       const char* value = attributes[2 * i + 1];
@@ -128,6 +136,7 @@ void CTreeBuilder::cbk_endElement() {
     return;
   }
   if (m_pCurrent == nullptr) return;
+  m_pCurrent->closeOccurrence();
   m_stream.addDepth(-1);
   m_pCurrent = m_pCurrent->getParent();
 }
@@ -139,6 +148,9 @@ void CTreeBuilder::cbk_characterData(const char* text, int length) {
   while (k < length && isBlank(text[k])) ++k;
   if (k == length) {
     if (present) m_spacing.addIndentation(length);
+    // Left out of the value: a text that goes on after it is not the
+    // element's text any more.
+    if (m_nPendingLength > 0) m_bBlankAfterText = true;
     return;
   }
   if (present) {
@@ -149,11 +161,16 @@ void CTreeBuilder::cbk_characterData(const char* text, int length) {
     int32_t n = std::min(length, kPendingCapacity);
     std::memcpy(m_szPendingText, text, static_cast<size_t>(n));
     m_nPendingLength = n;
+    if (m_bBlankAfterText) m_bTextAltered = true;
   } else if (m_nPendingLength < kPendingCapacity) {
     int32_t n = std::min(length, kPendingCapacity - m_nPendingLength);
     std::memcpy(m_szPendingText + m_nPendingLength, text, static_cast<size_t>(n));
     m_nPendingLength += n;
+    if (m_bBlankAfterText || n < length) m_bTextAltered = true;
+  } else {
+    m_bTextAltered = true;
   }
+  if (length > kPendingCapacity) m_bTextAltered = true;
   m_pPendingElement = m_pCurrent;
 }
 

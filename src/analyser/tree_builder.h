@@ -64,6 +64,10 @@ class CTreeBuilder {
   CElement* m_pCurrent = nullptr;
   int32_t m_nPendingLength = 0;
   CElement* m_pPendingElement = nullptr;
+  // A blank piece was left out after the pending text; the pending text is
+  // not the element's character data (see CNode::markTextAltered).
+  bool m_bBlankAfterText = false;
+  bool m_bTextAltered = false;
   // One byte more than the pending capacity, for the terminator of a flush.
   char m_szPendingText[kPendingCapacity + 1];
 };

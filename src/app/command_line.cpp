@@ -26,13 +26,20 @@ const char kUsageText[] =
     "  -v, --verbose          one line per input on standard error\n"
     "      --json[=only]      also write NAME.stats.json beside each report (and\n"
     "                           quarvel-index.json); =only: the JSON and no HTML\n"
+    "      --corpus           the corpus view even for a single input\n"
+    "      --merge            the operands are directories of NAME.stats.json files\n"
+    "                           of earlier --json runs: write their index and\n"
+    "                           corpus view (into -o, else here), analyse nothing\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
     "Inputs are analysed in command-line order, the files of each -d and the lines\n"
     "of each --files-from at the place of that option. Two inputs never write the\n"
     "same report: a later one gets NAME-2.stats.html, with a warning. A run with\n"
-    "more than one input also writes quarvel-index.html (into -o, else here).\n"
+    "more than one input also writes quarvel-index.html (into -o, else here), and\n"
+    "the corpus view of the inputs analysed in full: quarvel-corpus.html, the\n"
+    "schema they imply quarvel-corpus.rnc (RELAX NG) and with --json\n"
+    "quarvel-corpus.json.\n"
     "Proxies come from http_proxy, https_proxy, ftp_proxy, all_proxy and no_proxy;\n"
     "QUARVEL_CA_BUNDLE names a file of CA certificates to trust instead of the\n"
     "system's.\n"
@@ -42,7 +49,7 @@ const char kUsageText[] =
 
 namespace {
 
-enum LongOnly { kFilesFrom = 1000, kJson };
+enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kMerge };
 
 const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -52,6 +59,8 @@ const option kOptions[] = {
     {"jobs", required_argument, nullptr, 'j'},
     {"verbose", no_argument, nullptr, 'v'},
     {"json", optional_argument, nullptr, kJson},
+    {"corpus", no_argument, nullptr, kCorpus},
+    {"merge", no_argument, nullptr, kMerge},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -167,6 +176,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         else
           return fail("invalid argument " + quoted(optarg) + " for '--json' (only --json=only)");
         break;
+      case kCorpus:
+        line.corpus = true;
+        break;
+      case kMerge:
+        line.merge = true;
+        break;
       case 'h':
         line.help = true;
         break;
@@ -199,6 +214,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (outputGiven) {
     const std::string problem = outputDirectoryProblem(line.outputDirectory);
     if (!problem.empty()) return fail(problem);
+  }
+  if (line.merge) {
+    for (const InputSource& source : line.sources)
+      if (source.kind != InputSource::kOperand) return fail("--merge takes directories as operands only");
+    if (line.sources.empty()) return fail("no directory given to --merge");
+    return line;
   }
   if (line.sources.empty()) return fail("no input given");
   auto readsStandardInput = [&line](InputSource::Kind kind) {

@@ -29,6 +29,8 @@ struct CommandLine {
   bool verbose = false;
   int jobs = 0;  // -j: inputs analysed at once; 0 when not given (the CPUs' number)
   JsonOutput json = JsonOutput::kNone;
+  bool corpus = false;  // --corpus: the corpus view even for one input
+  bool merge = false;   // --merge: the operands are directories of earlier JSON figures
   bool help = false;
   bool version = false;
   // Set when the line is not usable: the message for "quarvel: MESSAGE",

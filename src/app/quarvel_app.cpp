@@ -28,6 +28,7 @@
 #include "input/interrupt.h"
 #include "model/value_classification.h"
 #include "report/html_report.h"
+#include "report/json_figures_reader.h"
 #include "report/json_report.h"
 #include "report/report_name.h"
 #include "report/statistical_dump.h"
@@ -257,6 +258,8 @@ long QuarvelApp::analyseAll(int jobs) {
   const size_t workers = std::min(static_cast<size_t>(jobs), m_inputs.size());
   std::atomic<size_t> next{0};
   std::atomic<long> started{0};
+  // The corpus facts of an input go to the corpus view and its JSON figures.
+  const bool recordForms = m_pCorpus != nullptr || m_json != JsonOutput::kNone;
   // One worker's loop: takes the next input in batch order until none is
   // left or an interrupt came.
   auto work = [&](CAppLogic& analyser, COrderedOutput& output) {
@@ -268,6 +271,7 @@ long QuarvelApp::analyseAll(int jobs) {
       ++started;
       output.begin(index);
       analyseInput(analyser, m_inputs[index]);
+      if (m_pCorpus) addToCorpus(analyser, m_inputs[index], m_results[index]);
       output.end(index);
     }
   };
@@ -279,6 +283,7 @@ long QuarvelApp::analyseAll(int jobs) {
     auto analyser = std::make_unique<CAppLogic>();
     analyser->setProgressListener(progress.get());
     if (m_inputs.size() > 1) analyser->setThreadsFrom(kBatchThreadsFrom);
+    analyser->setRecordValueForms(recordForms);
     COrderedOutput output(m_inputs.size(), writeToStandardError);
     m_pOutput = &output;
     work(*analyser, output);
@@ -314,6 +319,7 @@ long QuarvelApp::analyseAll(int jobs) {
         try {
           CAppLogic analyser;
           analyser.setThreadsFrom(kBatchThreadsFrom);
+          analyser.setRecordValueForms(recordForms);
           analyser.setProgressListener(listener.get());
           work(analyser, output);
         } catch (const std::bad_alloc&) {
@@ -333,6 +339,7 @@ long QuarvelApp::analyseAll(int jobs) {
   if (threads.empty()) {
     // No thread could be started: this one does the work.
     CAppLogic analyser;
+    analyser.setRecordValueForms(recordForms);
     work(analyser, output);
   }
   {
@@ -351,11 +358,69 @@ long QuarvelApp::analyseAll(int jobs) {
 
 void QuarvelApp::writeIndex() {
   std::string failure;
-  if (!writeBatchIndex(m_results, m_szIndexDirectory, m_json != JsonOutput::kOnly, m_json != JsonOutput::kNone,
+  const bool page = m_json != JsonOutput::kOnly;
+  if (!writeBatchIndex(m_results, m_szIndexDirectory, page, m_json != JsonOutput::kNone, page && m_pCorpus != nullptr,
                        failure)) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
   }
+}
+
+void QuarvelApp::addToCorpus(const CAppLogic& analyser, const BatchInput& input, const CInputResult& row) {
+  std::string failure;
+  if (!guarded("QuarvelApp::addToCorpus", failure, [&] {
+        m_pCorpus->addInput(analyser, input.shownName, row.status);
+        return true;
+      })) {
+    tell(input, "corpus view: " + failure);
+    m_bAnyFailed = true;
+  }
+}
+
+void QuarvelApp::writeCorpus(bool linkIndex) {
+  std::string failure;
+  if (!guarded("QuarvelApp::writeCorpus", failure, [&] {
+        return m_pCorpus->write(m_szIndexDirectory, m_json != JsonOutput::kOnly, m_json != JsonOutput::kNone,
+                                linkIndex, failure) != 0;
+      })) {
+    std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
+    m_bAnyFailed = true;
+  }
+}
+
+int QuarvelApp::runMerge(const CommandLine& line) {
+  m_pCorpus = std::make_unique<CCorpusBuilder>();
+  for (const InputSource& source : line.sources) {
+    std::vector<std::string> files;
+    std::string reason;
+    if (!listJsonFigures(source.value, files, reason) || files.empty()) {
+      if (files.empty() && reason.empty()) reason = "no NAME.stats.json files found";
+      std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(source.value).c_str(), reason.c_str());
+      m_bAnyFailed = true;
+      continue;
+    }
+    for (const std::string& path : files) {
+      CMergedInput merged;
+      if (!readJsonFigures(path, merged, reason)) {
+        std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(path).c_str(), reason.c_str());
+        m_bAnyFailed = true;
+        continue;
+      }
+      CInputResult row = std::move(merged.row);
+      row.jsonLink = linkFrom(m_szIndexDirectory, path);
+      const std::string report = reportPathBeside(path);
+      if (::access(report.c_str(), F_OK) == 0) row.reportLink = linkFrom(m_szIndexDirectory, report);
+      if (merged.corpus)
+        m_pCorpus->addDocument(*merged.corpus, row.figures.streamSize);
+      else
+        m_pCorpus->addUnmerged(row.name, row.status);
+      m_results.push_back(std::move(row));
+    }
+  }
+  m_json = JsonOutput::kBeside;
+  writeIndex();
+  writeCorpus(true);
+  return m_bAnyFailed ? 1 : 0;
 }
 
 int QuarvelApp::run(const std::vector<std::string>& arguments) {
@@ -380,7 +445,10 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_inputs.clear();
   m_results.clear();
   m_bAnyFailed = false;
+  m_pCorpus.reset();
+  if (line.merge) return runMerge(line);
   if (!gatherInputs(line)) return kUsageStatus;
+  if (m_inputs.size() > 1 || line.corpus) m_pCorpus = std::make_unique<CCorpusBuilder>();
   assignReportPaths(line.outputDirectory);
 
   m_results.assign(m_inputs.size(), CInputResult());
@@ -402,6 +470,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
                 static_cast<long>(std::time(nullptr) - start));
   if (listedDirectories) logText(2, summary);
   if (m_inputs.size() > 1 && !m_results.empty()) writeIndex();
+  if (m_pCorpus && !m_results.empty()) writeCorpus(m_inputs.size() > 1);
 
   if (interruptRequested()) return 128 + interruptSignal();
   return m_bAnyFailed ? 1 : 0;

@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "report/batch_index.h"
+#include "report/corpus_builder.h"
 
 class CAppLogic;
 class COrderedOutput;
@@ -63,6 +65,13 @@ class QuarvelApp {
   long analyseAll(int jobs);
   // Writes the index of the inputs run so far into m_szIndexDirectory.
   void writeIndex();
+  // Merges the input just run into the corpus view, or lists it there.
+  void addToCorpus(const CAppLogic& analyser, const BatchInput& input, const CInputResult& row);
+  // Writes the corpus view into m_szIndexDirectory (its page links the index
+  // when `linkIndex`).
+  void writeCorpus(bool linkIndex);
+  // --merge: the index and the corpus view of earlier runs' JSON figures.
+  int runMerge(const CommandLine& line);
   // "quarvel: NAME: TEXT" on standard error, in batch order once the run
   // has started.
   void tell(const BatchInput& input, const std::string& text) const;
@@ -71,6 +80,7 @@ class QuarvelApp {
   std::vector<CInputResult> m_results;  // the index rows, one per input, in batch order
   std::vector<char> m_started;          // per input: analysed, m_results holds its row
   std::string m_szIndexDirectory;       // where the index goes: -o, else "" (the working directory)
+  std::unique_ptr<CCorpusBuilder> m_pCorpus;  // the corpus view of the run; null when it has none
   JsonOutput m_json = JsonOutput::kNone;
   std::atomic<bool> m_bAnyFailed{false};
   COrderedOutput* m_pOutput = nullptr;  // while the inputs run

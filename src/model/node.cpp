@@ -20,6 +20,7 @@ int CNode::containsName(const CNode*) { return 0; }
 void CNode::clearOwnValues() {
   m_values.clear();
   m_nValuesTaken = 0;
+  m_valueForms = m_bRecordsForms ? kAllValueForms : 0;
 }
 
 void CNode::clearValues() { clearOwnValues(); }
@@ -44,6 +45,8 @@ void CNode::addValue(const char* text, size_t length) {
   bool repeated = m_values.isRecent(text, length, hash);
   // Recorded first: when that runs out of memory, nothing was counted.
   m_values.append(text, length, hash, valueKindOf(text, length));
+  // Once no form is left, later values need no test.
+  if (m_valueForms != 0) m_valueForms &= valueFormsOf(text, length);
   if (repeated) countRepeat(text);
 }
 

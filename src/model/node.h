@@ -11,6 +11,7 @@
 #include "model/grow_array.h"
 #include "model/node_values.h"
 #include "model/owned_string.h"
+#include "model/value_form.h"
 
 class CValueSink;
 
@@ -69,6 +70,25 @@ class alignas(64) CNode {
   int getValueKindAt(int64_t index) const { return m_values.kindAt(index); }
   // The newest values (up to 40), oldest first.
   std::vector<std::string> getRecentValues() const { return m_values.recentTexts(); }
+  // The value forms (ValueForm bits) every value received so far is in; all
+  // of them while there is none. Only a node made to record them tests its
+  // values (recordValueForms, before its first value); any other says none.
+  uint8_t getValueForms() const { return m_valueForms; }
+  void recordValueForms(bool record) {
+    m_bRecordsForms = record;
+    m_valueForms = record ? kAllValueForms : 0;
+  }
+  bool recordsValueForms() const { return m_bRecordsForms; }
+
+  // Facts the tree builder records beside the counts (its thread writes
+  // them). An empty value: an attribute written as "", or an occurrence of
+  // an element that carried no text. An altered text: a value whose text
+  // differs from the element's character data (blanks between pieces left
+  // out, or a text longer than the values keep), so its forms say nothing.
+  void markEmptyValue() { m_textFacts |= kEmptyValueSeen; }
+  bool hadEmptyValue() const { return (m_textFacts & kEmptyValueSeen) != 0; }
+  void markTextAltered() { m_textFacts |= kTextAltered; }
+  bool hadTextAltered() const { return (m_textFacts & kTextAltered) != 0; }
 
   // Forgets every value (an element: of its whole subtree).
   virtual void clearValues();
@@ -105,6 +125,8 @@ class alignas(64) CNode {
   // the thread that builds the tree: they sit on separate cache lines.
   CNodeValues m_values;
   int64_t m_repeatCount = 0;
+  uint8_t m_valueForms = 0;
+  bool m_bRecordsForms = false;  // set before the first value, then only read
   // What every occurrence touches, with the name it is found by: one cache
   // line exactly.
   alignas(64) int64_t m_count = 0;
@@ -117,8 +139,12 @@ class alignas(64) CNode {
   int m_tag = 0;
   int m_valueKind = 0;
   int m_marked = 0;
+  uint8_t m_textFacts = 0;
 
  private:
+  static constexpr uint8_t kEmptyValueSeen = 1;
+  static constexpr uint8_t kTextAltered = 2;
+
   static void assignName(std::optional<std::string>& target, const char* name);
   // One more repeat, counted here and by the owner.
   void countRepeat(const char* text);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analyser/app_logic.h"
+#include "report/corpus_builder.h"
 #include "report/gain_figures.h"
 #include "report/report_file.h"
 #include "report/report_markup.h"
@@ -20,6 +21,7 @@ namespace {
 
 // The index page's head (with the header row) and its end (with the script).
 constexpr int kIndexHead = 160;
+constexpr int kIndexTableHead = 164;
 constexpr int kIndexEnd = 161;
 
 bool isFailed(const CInputResult& result) { return result.status.rfind("failed", 0) == 0; }
@@ -102,7 +104,9 @@ Json gainOrNull(const std::optional<double>& gain) { return gain ? Json(*gain) :
 
 Json linkOrNull(const std::string& link) { return link.empty() ? Json(nullptr) : Json(nameToUtf8(link)); }
 
-Json figuresJson(const CInputFigures& f) {
+}  // namespace
+
+Json inputFiguresJson(const CInputFigures& f) {
   return Json{
       {"streamSize", f.streamSize},
       {"elements", f.elements},
@@ -118,10 +122,31 @@ Json figuresJson(const CInputFigures& f) {
   };
 }
 
-std::string inDirectory(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  return directory + (directory.back() == '/' ? "" : "/") + std::string(name);
+bool readInputFigures(const Json& figures, CInputFigures& into) {
+  auto gain = [&figures](const char* key) {
+    const Json& value = figures.at(key);
+    return value.is_null() ? std::optional<double>() : std::optional<double>(value.get<double>());
+  };
+  try {
+    into.streamSize = figures.at("streamSize").get<int64_t>();
+    into.elements = figures.at("elements").get<int64_t>();
+    into.attributes = figures.at("attributes").get<int64_t>();
+    into.depthMax = figures.at("depthMax").get<int64_t>();
+    into.patterns = figures.at("patterns").get<int64_t>();
+    into.namingGain = gain("namingGain");
+    into.indentationGain = gain("indentationGain");
+    into.cumulatedGain = gain("cumulatedGain");
+    into.namingSaved = figures.at("namingSavedBytes").get<int64_t>();
+    into.indentationSaved = figures.at("indentationSavedBytes").get<int64_t>();
+    into.cumulatedSaved = figures.at("cumulatedSavedBytes").get<int64_t>();
+  } catch (const Json::exception&) {
+    return false;
+  }
+  return true;
 }
+
+namespace {
+
 
 }  // namespace
 
@@ -154,8 +179,12 @@ std::string inputStatus(bool processed, int64_t lastError, int64_t streamSize, b
   return "failed: " + std::string(reason.empty() ? "unknown error" : reason);
 }
 
-std::string formatIndexPage(const std::vector<CInputResult>& results) {
+std::string formatIndexPage(const std::vector<CInputResult>& results, bool linkCorpus) {
   std::string page(findEmbeddedTemplate(kIndexHead).bytes);
+  if (linkCorpus)
+    page += "<p>The structure of the inputs analysed in full, merged into one, and the schema it implies: <a href=\"" +
+            std::string(kCorpusPageName) + "\">" + std::string(kCorpusPageName) + "</a>.</p>\n";
+  page += findEmbeddedTemplate(kIndexTableHead).bytes;
   const CTotals totals = totalsOf(results);
   page += "<tr class=\"totals\"><td>Total</td><td></td><td>" + totalsStatus(totals) + "</td>" +
           figureCells(totals.figures) + "</tr>\n</thead>\n<tbody>\n";
@@ -184,7 +213,7 @@ std::string formatIndexJson(const std::vector<CInputResult>& results) {
         {"json", linkOrNull(result.jsonLink)},
         {"status", nameToUtf8(result.status)},
     };
-    row.update(figuresJson(result.figures));
+    row.update(inputFiguresJson(result.figures));
     rows.push_back(row);
   }
   Json sum{
@@ -193,7 +222,7 @@ std::string formatIndexJson(const std::vector<CInputResult>& results) {
       {"portionOnly", totals.portions},
       {"failed", totals.failed},
   };
-  sum.update(figuresJson(totals.figures));
+  sum.update(inputFiguresJson(totals.figures));
   const Json document{
       {"format", "quarvel-index"},
       {"version", 1},
@@ -204,12 +233,12 @@ std::string formatIndexJson(const std::vector<CInputResult>& results) {
 }
 
 int writeBatchIndex(const std::vector<CInputResult>& results, const std::string& directory, bool page, bool json,
-                    std::string& failure) {
+                    bool linkCorpus, std::string& failure) {
   std::string pageFailure;
   std::string jsonFailure;
-  const bool pageWritten = !page || writeWholeFile(inDirectory(directory, kIndexPageName), formatIndexPage(results),
+  const bool pageWritten = !page || writeWholeFile(pathInDirectory(directory, kIndexPageName), formatIndexPage(results, linkCorpus),
                                                    pageFailure) != 0;
-  const bool jsonWritten = !json || writeWholeFile(inDirectory(directory, kIndexJsonName), formatIndexJson(results),
+  const bool jsonWritten = !json || writeWholeFile(pathInDirectory(directory, kIndexJsonName), formatIndexJson(results),
                                                    jsonFailure) != 0;
   failure = pageFailure + (!pageFailure.empty() && !jsonFailure.empty() ? "; " : "") + jsonFailure;
   return pageWritten && jsonWritten ? 1 : 0;

@@ -4,6 +4,8 @@
 // and, on request, as quarvel-index.json with the same rows.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,9 +55,15 @@ CInputFigures collectInputFigures(const CAppLogic& analyser);
 std::string inputStatus(bool processed, int64_t lastError, int64_t streamSize, bool fullStream,
                         std::string_view reason);
 
+// The figures as the index document writes them for a row, and back (false
+// when a figure is missing or of the wrong type).
+nlohmann::ordered_json inputFiguresJson(const CInputFigures& figures);
+bool readInputFigures(const nlohmann::ordered_json& figures, CInputFigures& into);
+
 // The index page (UTF-8, self-contained: its style and sorting script are
-// inside) and the index document.
-std::string formatIndexPage(const std::vector<CInputResult>& results);
+// inside; with `linkCorpus`, a link to the corpus page beside it) and the
+// index document.
+std::string formatIndexPage(const std::vector<CInputResult>& results, bool linkCorpus = false);
 std::string formatIndexJson(const std::vector<CInputResult>& results);
 
 // Writes the page (when `page`) and the document (when `json`) into
@@ -63,4 +71,4 @@ std::string formatIndexJson(const std::vector<CInputResult>& results);
 // file renamed into place when complete. 1 when all were written; else 0
 // with the reasons in `failure`.
 int writeBatchIndex(const std::vector<CInputResult>& results, const std::string& directory, bool page, bool json,
-                    std::string& failure);
+                    bool linkCorpus, std::string& failure);

@@ -6,6 +6,8 @@
 
 #include "analyser/app_logic.h"
 #include "input/input_name.h"
+#include "report/batch_index.h"
+#include "report/corpus_json.h"
 #include "report/gain_figures.h"
 #include "report/report_listings.h"
 #include "report/report_section_rows.h"
@@ -243,12 +245,26 @@ Json gainSection(const CAppLogic& analyser, const CGainFigures& gains) {
   };
 }
 
+// The input's own corpus facts, for a corpus view of later runs.
+Json corpusSection(const CAppLogic& analyser, std::string_view status) {
+  if (status != "analysed") return nullptr;
+  CCorpusTree document;
+  corpusTreeOf(analyser.getRoot(), document);
+  return corpusTreeJson(document);
+}
+
 }  // namespace
 
 std::string jsonPathBeside(std::string_view reportPath) {
   if (reportPath.size() >= kHtmlSuffix.size() && reportPath.substr(reportPath.size() - kHtmlSuffix.size()) == kHtmlSuffix)
     reportPath.remove_suffix(kHtmlSuffix.size());
   return std::string(reportPath) + std::string(kJsonSuffix);
+}
+
+std::string reportPathBeside(std::string_view jsonPath) {
+  if (jsonPath.size() >= kJsonSuffix.size() && jsonPath.substr(jsonPath.size() - kJsonSuffix.size()) == kJsonSuffix)
+    jsonPath.remove_suffix(kJsonSuffix.size());
+  return std::string(jsonPath) + std::string(kHtmlSuffix);
 }
 
 std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status) {
@@ -268,6 +284,8 @@ std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, st
       {"correlation", correlationSection(analyser)},
       {"spacing", spacingSection(analyser)},
       {"gain", gainSection(analyser, gains)},
+      {"index", inputFiguresJson(collectInputFigures(analyser))},
+      {"corpus", corpusSection(analyser, status)},
   };
   return document.dump(2) + "\n";
 }

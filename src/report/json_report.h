@@ -12,12 +12,17 @@ class CAppLogic;
 // ".stats.html" (or, lacking that, its whole name) followed by ".stats.json".
 std::string jsonPathBeside(std::string_view reportPath);
 
+// The report beside the JSON file at `jsonPath` (the inverse of jsonPathBeside).
+std::string reportPathBeside(std::string_view jsonPath);
+
 // The document for the analyser's last input, as UTF-8 text ending in a line
 // feed. `status` is the input's status as the batch index shows it
 // ("analysed", "portion only" or "failed: REASON"). Counts and sizes are
 // integers; shares are in percent as the report shows them (rounding the
 // number to the report's decimals gives the report's figure); a figure the
-// report shows as N/A, and a minimum no value ever lowered, is null.
+// report shows as N/A, and a minimum no value ever lowered, is null. It ends
+// with the input's row of the batch index and, for an input analysed in
+// full, its corpus facts, so that a later run can merge it.
 std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status);
 
 // Writes that document to `path` through a temporary file renamed into

@@ -91,3 +91,8 @@ int writeWholeFile(const std::string& path, std::string_view text, std::string& 
   failure = "cannot write " + path + ": " + writeErrorText(target.error());
   return 0;
 }
+
+std::string pathInDirectory(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  return directory + (directory.back() == '/' ? "" : "/") + std::string(name);
+}

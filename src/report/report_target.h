@@ -46,3 +46,6 @@ std::string writeErrorText(int error);
 // Writes `text` as the whole new content of `path` through a CReportTarget.
 // 1 on success; 0 with "cannot write PATH: REASON" in `failure`.
 int writeWholeFile(const std::string& path, std::string_view text, std::string& failure);
+
+// `name` inside `directory` ("" for the working directory).
+std::string pathInDirectory(const std::string& directory, std::string_view name);

@@ -122,6 +122,11 @@ TEST(Program, Grammar) {
       {{"--json=html", "a.xml"}, 2, {}, "quarvel: invalid argument 'html' for '--json' (only --json=only)\n" + kTry},
       {{"--files-from=-", "-"}, 2, {},
        "quarvel: standard input cannot be both the list of inputs and an input\n" + kTry},
+      {{"--merge"}, 2, {}, "quarvel: no directory given to --merge\n" + kTry},
+      {{"--merge", "-d", "data"}, 2, {}, "quarvel: --merge takes directories as operands only\n" + kTry},
+      // A merge of nothing, or of what is no directory, says so.
+      {{"--merge", "-o", "out", "empty"}, 1, {}, "quarvel: empty: no NAME.stats.json files found\n"},
+      {{"--merge", "-o", "out", "a.xml"}, 1, {}, "quarvel: a.xml: not a directory\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -152,8 +157,9 @@ std::vector<std::string> entries(const std::string& dir) {
   return names;
 }
 
-// Reports and JSON beside the inputs or in -o; the index of a run of more
-// than one input in -o, else in the working directory; none for one input.
+// Reports and JSON beside the inputs or in -o; the index and the corpus view
+// of a run of more than one input in -o, else in the working directory; none
+// for one input.
 TEST(Program, JsonOutputsAndTheIndex) {
   const struct {
     std::vector<std::string> options;
@@ -161,20 +167,24 @@ TEST(Program, JsonOutputsAndTheIndex) {
     std::vector<std::string> data;
     std::vector<std::string> out;
   } cases[] = {
-      {{}, {"data", "out", "quarvel-index.html"}, {"bad.stats.html", "bad.xml", "one.stats.html", "one.xml"}, {}},
+      {{},
+       {"data", "out", "quarvel-corpus.html", "quarvel-corpus.rnc", "quarvel-index.html"},
+       {"bad.stats.html", "bad.xml", "one.stats.html", "one.xml"},
+       {}},
       {{"--json"},
-       {"data", "out", "quarvel-index.html", "quarvel-index.json"},
+       {"data", "out", "quarvel-corpus.html", "quarvel-corpus.json", "quarvel-corpus.rnc", "quarvel-index.html",
+        "quarvel-index.json"},
        {"bad.stats.html", "bad.stats.json", "bad.xml", "one.stats.html", "one.stats.json", "one.xml"},
        {}},
       {{"--json=only"},
-       {"data", "out", "quarvel-index.json"},
+       {"data", "out", "quarvel-corpus.json", "quarvel-corpus.rnc", "quarvel-index.json"},
        {"bad.stats.json", "bad.xml", "one.stats.json", "one.xml"},
        {}},
       {{"--json", "-o", "out"},
        {"data", "out"},
        {"bad.xml", "one.xml"},
-       {"bad.stats.html", "bad.stats.json", "one.stats.html", "one.stats.json", "quarvel-index.html",
-        "quarvel-index.json"}},
+       {"bad.stats.html", "bad.stats.json", "one.stats.html", "one.stats.json", "quarvel-corpus.html",
+        "quarvel-corpus.json", "quarvel-corpus.rnc", "quarvel-index.html", "quarvel-index.json"}},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -562,3 +562,62 @@ describe('batch index', { concurrency: 1 }, () => {
     assert.equal(backs[0], backs[2]);
   });
 });
+
+// The corpus view of a directory run: the page opens without errors, its
+// summary counts the inputs merged and those not, every link resolves (and
+// the index links back to it), and its texts keep the contrast of the reports.
+describe('corpus page', { concurrency: 1 }, () => {
+  const corpusDir = path.join(work, 'corpus');
+  let page;
+  let problems;
+
+  before(async () => {
+    fs.rmSync(corpusDir, { recursive: true, force: true });
+    fs.mkdirSync(path.join(corpusDir, 'in'), { recursive: true });
+    for (const name of ['catalogue.xml', 'essay.xml', 'feed-namespaces.xml'])
+      fs.copyFileSync(path.join(sourceDir, 'examples', name), path.join(corpusDir, 'in', name));
+    fs.writeFileSync(path.join(corpusDir, 'in', 'broken.xml'), '<a><b></a>');
+    const run = spawnSync(quarvel, ['--json', '-d', 'in'], { cwd: corpusDir, encoding: 'utf8' });
+    assert.equal(run.status, 1, `the broken input fails the run: ${run.stderr}`);
+    ({ page, problems } = await openPage(path.join(corpusDir, 'quarvel-corpus.html')));
+  });
+  after(async () => {
+    if (page) {
+      await page.screenshot({ path: path.join(shotDir, 'corpus.png'), fullPage: true });
+      await page.close();
+    }
+  });
+
+  test('loads without script or console errors and fetches nothing', () => {
+    assert.deepEqual(problems, []);
+  });
+
+  test('the summary and the tree', async () => {
+    const summary = Object.fromEntries(await page.$$eval('#summary tr',
+      (rows) => rows.map((row) => [row.cells[0].textContent, row.cells[1].textContent])));
+    assert.equal(summary['Documents merged'], '3');
+    assert.equal(summary['Documents not merged'], '1');
+    const unmerged = await page.$$eval('#unmerged tbody tr', (rows) => rows.map((row) => row.cells[0].textContent));
+    assert.deepEqual(unmerged, ['in/broken.xml']);
+    const paths = await page.$$eval('#tree tbody tr', (rows) => rows.map((row) => row.cells[0].textContent));
+    assert.equal(paths.length, Number(summary['Distinct paths (elements and attributes)']));
+    for (const top of ['<catalogue>', '<essay>', '<feed>']) assert.ok(paths.includes(top), `no row ${top}`);
+  });
+
+  test('every link resolves, and the index links to the page', async () => {
+    const links = await page.$$eval('a', (anchors) => anchors.map((a) => a.href));
+    assert.equal(links.length, 3);
+    for (const link of links) {
+      const file = decodeURIComponent(new URL(link).pathname);
+      assert.ok(fs.existsSync(file), `the link ${link} resolves to nothing`);
+    }
+    const index = fs.readFileSync(path.join(corpusDir, 'quarvel-index.html'), 'utf8');
+    assert.match(index, /<a href="quarvel-corpus.html">/);
+  });
+
+  test('every text stands out from its background; rows alternate', async () => {
+    await checkContrast(page, 'corpus');
+    const backs = await page.$$eval('#tree tbody tr', (rows) => rows.map((row) => getComputedStyle(row.cells[1]).backgroundColor));
+    assert.notEqual(backs[0], backs[1]);
+  });
+});

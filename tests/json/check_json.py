@@ -226,6 +226,33 @@ def check_index(index, folder):
     expect("index total depthMax", totals["depthMax"], max([row["depthMax"] for row in index["inputs"]] or [0]))
 
 
+def check_corpus(corpus, folder):
+    """The corpus merges the inputs analysed in full: its element occurrences
+    are theirs added up, path by path."""
+    with open(os.path.join(folder, "quarvel-index.json"), encoding="utf-8") as f:
+        index = json.load(f)
+    merged = [row for row in index["inputs"] if row["status"] == "analysed"]
+    expect("corpus merged", corpus["summary"]["merged"], len(merged))
+    expect("corpus not merged", sorted(e["input"] for e in corpus["notMerged"]),
+           sorted(row["input"] for row in index["inputs"] if row["status"] != "analysed"))
+
+    def occurrences(tree):
+        paths, found = [], {}
+        for node in tree["nodes"]:
+            parent = paths[node["parent"]] if node["parent"] is not None else ""
+            path = parent + ("/@" if node["type"] == "attribute" else "/") + node["name"]
+            paths.append(path)
+            found[path] = node["occurrences"]
+        return found
+
+    wanted = {}
+    for row in merged:
+        with open(os.path.join(folder, row["json"]), encoding="utf-8") as f:
+            for path, count in occurrences(json.load(f)["corpus"]).items():
+                wanted[path] = wanted.get(path, 0) + count
+    expect("corpus occurrences", occurrences(corpus["tree"]), wanted)
+
+
 def run(quarvel, arguments, cwd):
     done = subprocess.run([quarvel, "--json"] + arguments, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if done.returncode not in (0, 1):
@@ -261,7 +288,9 @@ def main():
         run(quarvel, ["-d", "batch"], work)
 
         written = sorted(glob.glob(os.path.join(work, "**", "*.json"), recursive=True))
-        if len(written) != 2 * (len(inputs) + len(EDGE_DOCUMENTS) - len(NOTHING_READ)) + 1:
+        # One per input alone and in the batch (but those that gave nothing),
+        # the batch's index and its corpus.
+        if len(written) != 2 * (len(inputs) + len(EDGE_DOCUMENTS) - len(NOTHING_READ)) + 2:
             print("FAIL: %d JSON files written" % len(written))
             failures += 1
         for path in written:
@@ -275,6 +304,8 @@ def main():
                     raise Mismatch("; ".join("%s: %s" % ("/".join(map(str, e.path)), e.message) for e in errors[:5]))
                 if data["format"] == "quarvel-index":
                     check_index(data, os.path.dirname(path))
+                elif data["format"] == "quarvel-corpus":
+                    check_corpus(data, os.path.dirname(path))
                 else:
                     with open(path[:-len(".stats.json")] + ".stats.html", "rb") as f:
                         check_report(f.read().decode("utf-8"), data)

@@ -12,7 +12,7 @@ directory and a fresh process:
     distances around the repeat window, and carry Latin-1, wide and
     malformed-looking characters, long texts and mixed content.
 
-Each case's outputs (the HTML reports, the batch index, logfile.log, and the
+Each case's outputs (the HTML reports, the batch index and corpus view, logfile.log, and the
 exit status with standard error) are compared with
 tests/fixtures/regression/CASE/FILE.gz; a folder there without its case fails
 too.
@@ -62,7 +62,8 @@ def run_case(quarvel, inputs, directory_run):
         for folder in (work, target):
             for name in sorted(os.listdir(folder)):
                 path = os.path.join(folder, name)
-                if os.path.isfile(path) and (name.endswith(".stats.html") or name in ("logfile.log", "quarvel-index.html")):
+                if os.path.isfile(path) and (name.endswith(".stats.html") or name in (
+                        "logfile.log", "quarvel-index.html", "quarvel-corpus.html", "quarvel-corpus.rnc")):
                     with open(path, "rb") as f:
                         outputs[name] = masked(name, f.read())
         return outputs

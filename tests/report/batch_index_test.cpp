@@ -109,12 +109,12 @@ TEST(BatchIndex, PageRowsFollowTheBatchUnderTheTotals) {
 TEST(BatchIndex, WritesOnlyTheFilesAskedFor) {
   testing_support::TempDir dir;
   std::string failure;
-  ASSERT_EQ(writeBatchIndex(sampleBatch(), dir.path(), false, true, failure), 1) << failure;
+  ASSERT_EQ(writeBatchIndex(sampleBatch(), dir.path(), false, true, false, failure), 1) << failure;
   EXPECT_FALSE(testing_support::fileExists(dir.path() + "/quarvel-index.html"));
   EXPECT_EQ(json::parse(testing_support::readFile(dir.path() + "/quarvel-index.json"))["inputs"].size(), 2u);
 
   // An index that cannot be written keeps the earlier one.
-  EXPECT_EQ(writeBatchIndex({}, dir.path() + "/missing", true, true, failure), 0);
+  EXPECT_EQ(writeBatchIndex({}, dir.path() + "/missing", true, true, false, failure), 0);
   EXPECT_NE(failure.find("quarvel-index.html"), std::string::npos) << failure;
   EXPECT_NE(failure.find("quarvel-index.json"), std::string::npos) << failure;
 }

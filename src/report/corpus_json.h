@@ -1,0 +1,26 @@
+// The corpus tree as JSON: the corpus facts of one input (the "corpus" of
+// its NAME.stats.json) and quarvel-corpus.json. Both hold the same node
+// list, so that facts written by one run are read back by a later merge
+// (quarvel --merge) and give the same corpus. The layout is described in
+// docs/json.md.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "model/corpus_tree.h"
+
+struct CCorpusSummary;
+
+// {"documents": N, "nodes": [...]}: every node below the root in canonical
+// order, each with the index of its parent element (null for a document
+// element).
+nlohmann::ordered_json corpusTreeJson(const CCorpusTree& tree);
+
+// Reads what corpusTreeJson wrote into an empty tree; false (with the
+// reason) when the document does not have that layout.
+bool readCorpusTree(const nlohmann::ordered_json& facts, CCorpusTree& into, std::string& reason);
+
+// quarvel-corpus.json, as UTF-8 text ending in a line feed.
+std::string formatCorpusJson(const CCorpusTree& tree, const CCorpusSummary& summary);

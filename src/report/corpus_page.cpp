@@ -1,0 +1,102 @@
+// quarvel-corpus.html: the summary of the corpus and its tree as an
+// indented table, in the style of the reports and the batch index.
+#include <cmath>
+#include <string>
+
+#include "model/value_kind.h"
+#include "report/batch_index.h"
+#include "report/corpus_builder.h"
+#include "report/report_markup.h"
+#include "report/template_store.h"
+#include "report/text_format.h"
+#include "report/utf8_text.h"
+
+namespace {
+
+constexpr int kCorpusHead = 162;
+constexpr int kCorpusEnd = 163;
+
+std::string summaryRow(const std::string& label, const std::string& value) {
+  return "<tr><th scope=\"row\">" + label + "</th><td class=\"number\">" + value + "</td></tr>\n";
+}
+
+// count of total in percent with two decimals (printf is slow for a
+// million rows).
+std::string shareText(int64_t count, int64_t total) {
+  const long long hundredths = total > 0 ? std::llround(percentOf(count, total) * 100) : 0;
+  std::string text = std::to_string(hundredths / 100) + ".";
+  const long long rest = hundredths % 100;
+  text += static_cast<char>('0' + rest / 10);
+  text += static_cast<char>('0' + rest % 10);
+  return text + "%";
+}
+
+std::string datatypeName(const CCorpusNode& node) {
+  if (const char* datatype = datatypeOfForms(node.datatypeForms())) return datatype;
+  if (node.attribute || node.hadText) return "text";
+  return node.children.empty() ? "empty" : "";
+}
+
+}  // namespace
+
+void writeCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
+                     const CTextSink& sink) {
+  CChunkedText page(sink);
+  page += findEmbeddedTemplate(kCorpusHead).bytes;
+  page += "<p>The schema the corpus implies: <a href=\"" + std::string(kCorpusSchemaName) + "\">" +
+          std::string(kCorpusSchemaName) + "</a> (RELAX NG, compact syntax)";
+  if (linkJson)
+    page += "; the corpus as data: <a href=\"" + std::string(kCorpusJsonName) + "\">" + std::string(kCorpusJsonName) +
+            "</a>";
+  if (linkIndex)
+    page += "; every input: <a href=\"" + std::string(kIndexPageName) + "\">" + std::string(kIndexPageName) + "</a>";
+  page += ".</p>\n<h2>Summary</h2>\n<table class=\"corpus\" id=\"summary\">\n<tbody>\n";
+  page += summaryRow("Documents merged", std::to_string(summary.merged));
+  page += summaryRow("Documents not merged", std::to_string(summary.unmerged.size()));
+  page += summaryRow("Total bytes (documents merged)", std::to_string(summary.bytes));
+  page += summaryRow("Distinct paths (elements and attributes)", std::to_string(summary.paths));
+  page += summaryRow("Paths used by every document", std::to_string(summary.inEveryDocument));
+  page += summaryRow("Paths used by one document only", std::to_string(summary.inOneDocument));
+  page += "</tbody>\n</table>\n";
+  if (!summary.unmerged.empty()) {
+    page += "<h2>Not merged</h2>\n<table class=\"corpus\" id=\"unmerged\">\n<thead>\n<tr><th>Input</th><th>Status</th>"
+            "</tr>\n</thead>\n<tbody>\n";
+    for (const CUnmergedInput& input : summary.unmerged)
+      page += "<tr><td>" + escapeHtml(nameToUtf8(input.name)) + "</td><td class=\"failed\">" +
+              escapeHtml(nameToUtf8(input.status)) + "</td></tr>\n";
+    page += "</tbody>\n</table>\n";
+  }
+  page += "<h2>Corpus tree</h2>\n<table class=\"corpus\" id=\"tree\">\n<thead>\n<tr><th>Path</th><th>Documents</th>"
+          "<th>Share of documents</th><th>Occurrences</th><th>Per parent, fewest</th><th>Per parent, most</th>"
+          "<th>Required</th><th>Kind</th><th>Datatype</th></tr>\n</thead>\n<tbody>\n";
+  std::string row;  // one buffer for every row: a corpus may have a million paths
+  auto cell = [&row](std::string_view open, std::string_view text) {
+    row += open;
+    row += text;
+    row += "</td>";
+  };
+  tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+    row.clear();
+    row += node.attribute ? "<tr><td class=\"attribute\" style=\"padding-left: " : "<tr><td style=\"padding-left: ";
+    row += std::to_string(8 + 16 * (level + (node.attribute ? 1 : 0)));
+    row += node.attribute ? "px\">@" : "px\">&lt;";
+    row += escapeHtml(nameToUtf8(node.name));
+    row += node.attribute ? "</td>" : "&gt;</td>";
+    const char* kNumber = "<td class=\"number\">";
+    cell(kNumber, std::to_string(node.documents));
+    cell(kNumber, shareText(node.documents, summary.merged));
+    cell(kNumber, std::to_string(node.occurrences));
+    cell(kNumber, std::to_string(node.minPerParent()));
+    cell(kNumber, std::to_string(node.maxPerParent));
+    cell("<td>", node.required() ? "required" : "optional");
+    cell("<td>", valueKindName(node.kindByCounts()));
+    cell("<td>", datatypeName(node));
+    row += "</tr>\n";
+    page += row;
+  });
+  page += findEmbeddedTemplate(kCorpusEnd).bytes;
+}
+
+std::string formatCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex) {
+  return collectText([&](const CTextSink& sink) { writeCorpusPage(tree, summary, linkJson, linkIndex, sink); });
+}

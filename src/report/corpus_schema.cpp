@@ -1,0 +1,257 @@
+// quarvel-corpus.rnc: the RELAX NG schema (compact syntax) that the corpus
+// implies, one named pattern per element path.
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "report/corpus_builder.h"
+#include "report/utf8_text.h"
+
+namespace {
+
+const std::set<std::string>& keywords() {
+  static const std::set<std::string> kKeywords = {
+      "attribute", "default", "datatypes", "div",   "element", "empty",  "external", "grammar", "include",
+      "inherit",   "list",    "mixed",     "namespace", "notAllowed", "parent", "prefix", "start", "string",
+      "text",      "token"};
+  return kKeywords;
+}
+
+std::string literal(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\' || u < 0x20) {
+      char escape[16];
+      std::snprintf(escape, sizeof escape, "\\x{%X}", u);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// How names are written: the namespace prefixes of the schema for each
+// prefix of the documents, and the namespace of unprefixed element names
+// below each document element: none when no element there declares a
+// default namespace, the one its document element always declares when no
+// other element there declares one, else any of those seen, or none.
+class CNameWriter {
+ public:
+  explicit CNameWriter(const CCorpusTree& tree) {
+    std::map<std::string, std::set<std::string>> bound;  // prefix -> URIs
+    std::set<std::string> used;                          // prefixes in names
+    const CCorpusNode* top = nullptr;
+    tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+      std::string prefix;
+      if (splitPrefix(node.name, prefix)) used.insert(prefix);
+      if (node.attribute) return;
+      if (level == 0) {
+        top = &node;
+        m_defaults[top];  // no declaration yet: no namespace
+      }
+      for (const auto& [declared, binding] : node.namespaces) {
+        bound[declared].insert(binding.uris.begin(), binding.uris.end());
+        if (!declared.empty()) continue;
+        Default& mode = m_defaults[top];
+        mode.uris.insert(binding.uris.begin(), binding.uris.end());
+        if (&node != top || binding.occurrences != node.occurrences) mode.always = false;
+      }
+    });
+    for (auto& [node, mode] : m_defaults) {
+      if (mode.uris.empty()) continue;
+      // Not always declared, or not always one URI: any of them, or none.
+      if (!mode.always || mode.uris.size() != 1) mode.uris.insert("");
+    }
+    for (const auto& [prefix, uris] : bound) m_taken.insert(prefix);
+    for (const std::string& prefix : used) m_taken.insert(prefix);
+    for (const auto& [prefix, uris] : bound) {
+      if (prefix.empty() || prefix == "xml") continue;
+      for (const std::string& uri : uris) declare(m_aliases[prefix], prefix, uri, true);
+    }
+    // A prefix the documents use without declaring it: the schema must
+    // still compile (such documents are not namespace-well-formed anyway).
+    for (const std::string& prefix : used)
+      if (prefix != "xml" && m_aliases.count(prefix) == 0) declare(m_aliases[prefix], prefix, "", true);
+
+    // One default namespace for every document element: the schema's own.
+    std::set<std::set<std::string>> modes;
+    for (const auto& [node, mode] : m_defaults) modes.insert(mode.uris);
+    if (modes.size() == 1 && modes.begin()->size() == 1) {
+      m_declarations = "default namespace = " + literal(latin1ToUtf8(*modes.begin()->begin())) + "\n" + m_declarations;
+      for (auto& [node, mode] : m_defaults) mode.uris.clear();
+      return;
+    }
+    std::set<std::string> uris;
+    for (const auto& [node, mode] : m_defaults) uris.insert(mode.uris.begin(), mode.uris.end());
+    for (const std::string& uri : uris) {
+      std::vector<std::string> alias;
+      declare(alias, "ns", uri, m_taken.count("ns") == 0);
+      m_defaultAlias[uri] = alias.front();
+    }
+  }
+
+  const std::string& declarations() const { return m_declarations; }
+
+  // `top`: the document element the element is below (or is).
+  std::string elementName(const std::string& name, const CCorpusNode* top) const {
+    std::string prefix;
+    if (splitPrefix(name, prefix)) return qualified(name, prefix);
+    std::vector<std::string> aliases;
+    auto mode = m_defaults.find(top);
+    if (mode != m_defaults.end())
+      for (const std::string& uri : mode->second.uris) aliases.push_back(m_defaultAlias.at(uri));
+    return choice(aliases, name);
+  }
+  // Unprefixed attribute names are in no namespace, whatever the default.
+  std::string attributeName(const std::string& name) const {
+    std::string prefix;
+    return splitPrefix(name, prefix) ? qualified(name, prefix) : name;
+  }
+
+ private:
+  struct Default {
+    std::set<std::string> uris;
+    bool always = true;
+  };
+
+  // A `namespace` line for uri: under the documents' own prefix for its
+  // first URI (`own`), else under a name no prefix of theirs has.
+  void declare(std::vector<std::string>& aliases, const std::string& prefix, const std::string& uri, bool own) {
+    std::string alias = prefix;
+    if (!own || !aliases.empty() || keywords().count(prefix) != 0) {
+      alias = prefix + "-2";
+      for (int n = 3; m_taken.count(alias) != 0; ++n) alias = prefix + "-" + std::to_string(n);
+    }
+    m_taken.insert(alias);
+    aliases.push_back(alias);
+    m_declarations += "namespace " + alias + " = " + literal(latin1ToUtf8(uri)) + "\n";
+  }
+  std::string qualified(const std::string& name, const std::string& prefix) const {
+    auto aliases = m_aliases.find(prefix);
+    if (aliases == m_aliases.end()) return name;  // xml:
+    return choice(aliases->second, name.substr(prefix.size() + 1));
+  }
+  static bool splitPrefix(const std::string& name, std::string& prefix) {
+    const size_t colon = name.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size()) return false;
+    prefix = name.substr(0, colon);
+    return true;
+  }
+  static std::string choice(const std::vector<std::string>& aliases, const std::string& local) {
+    if (aliases.empty()) return local;
+    if (aliases.size() == 1) return aliases[0] + ":" + local;
+    std::string out = "(";
+    for (size_t i = 0; i < aliases.size(); ++i) out += (i != 0 ? " | " : "") + aliases[i] + ":" + local;
+    return out + ")";
+  }
+
+  std::map<std::string, std::vector<std::string>> m_aliases;
+  std::map<const CCorpusNode*, Default> m_defaults;  // by document element
+  std::map<std::string, std::string> m_defaultAlias;  // default namespace URI -> prefix
+  std::set<std::string> m_taken;
+  std::string m_declarations;
+};
+
+std::string datatypeOf(uint8_t forms) {
+  const char* datatype = datatypeOfForms(forms);
+  return datatype != nullptr ? std::string("xsd:") + datatype : "text";
+}
+
+const char* cardinality(const CCorpusNode& node) {
+  const bool optional = node.minPerParent() == 0;
+  const bool repeated = node.maxPerParent > 1;
+  return optional ? (repeated ? "*" : "?") : (repeated ? "+" : "");
+}
+
+// Pattern names: the element names of the path joined by dots (':' as
+// '_'); a name taken already, or a path too long to read, gets a number.
+// A name is kept from its first use (in its parent's pattern) until its own
+// pattern is written; the names taken are kept for the whole schema.
+class CPatternNames {
+ public:
+  std::string nameOf(const CCorpusNode& node) {
+    auto found = m_names.find(&node);
+    if (found != m_names.end()) return found->second;
+    std::string own;
+    for (const char c : node.name) own += c == ':' ? '_' : c;
+    std::string base = own;
+    if (node.parent != nullptr && !node.parent->name.empty()) {
+      auto parent = m_names.find(node.parent);
+      if (parent != m_names.end()) base = parent->second + "." + own;
+    }
+    if (base.size() > kLongest) base = own;
+    std::string name = base;
+    if (m_taken.count(name) != 0 || keywords().count(name) != 0) {
+      int& next = m_nextNumber.try_emplace(base, 2).first->second;
+      do name = base + "-" + std::to_string(next++);
+      while (m_taken.count(name) != 0);
+    }
+    m_taken.insert(name);
+    m_names.emplace(&node, name);
+    return name;
+  }
+  // The node's own pattern is written: its name is needed no more (its
+  // children's names, made from it, are made already).
+  void forget(const CCorpusNode& node) { m_names.erase(&node); }
+
+ private:
+  static constexpr size_t kLongest = 120;
+  std::unordered_map<const CCorpusNode*, std::string> m_names;
+  std::unordered_map<std::string, int> m_nextNumber;
+  std::unordered_set<std::string> m_taken;
+};
+
+}  // namespace
+
+void writeCorpusSchema(const CCorpusTree& tree, const CTextSink& sink) {
+  CChunkedText out(sink);
+  const CNameWriter names(tree);
+  CPatternNames patterns;
+  out += "# The schema that the " + std::to_string(tree.root().documents) +
+         " documents of the corpus imply, written by quarvel: one pattern per element path.\n";
+  out += names.declarations();
+  out += "\nstart =";
+  const CChildOrder starts = canonicalChildOrder(tree.root());
+  if (starts.children.empty()) out += " notAllowed";
+  for (size_t i = 0; i < starts.children.size(); ++i)
+    out += (i != 0 ? " | " : " ") + patterns.nameOf(*starts.children[i]);
+  out += "\n";
+  const CCorpusNode* top = nullptr;
+  tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder* childOrder) {
+    if (node.attribute) return;
+    if (level == 0) top = &node;
+    std::vector<std::string> parts;
+    for (const auto& [name, attribute] : node.attributes)
+      parts.push_back("attribute " + names.attributeName(name) + " { " + datatypeOf(attribute->datatypeForms()) +
+                      " }" + (attribute->required() ? "" : "?"));
+    const CChildOrder& order = *childOrder;
+    if (!order.children.empty()) {
+      std::string items;
+      for (size_t i = 0; i < order.children.size(); ++i)
+        items += (i != 0 ? (order.sequence ? ", " : " & ") : "") + patterns.nameOf(*order.children[i]) +
+                 cardinality(*order.children[i]);
+      if (node.hadText)
+        parts.push_back("mixed { " + items + " }");
+      else
+        parts.push_back(order.children.size() > 1 && !parts.empty() ? "(" + items + ")" : items);
+    } else if (node.hadText) {
+      parts.push_back(datatypeOf(node.datatypeForms()));
+    } else if (parts.empty()) {
+      parts.push_back("empty");
+    }
+    std::string body;
+    for (size_t i = 0; i < parts.size(); ++i) body += (i != 0 ? ", " : "") + parts[i];
+    out += patterns.nameOf(node) + " = element " + names.elementName(node.name, top) + " { " + body + " }\n";
+    patterns.forget(node);
+  });
+}
+
+std::string formatCorpusSchema(const CCorpusTree& tree) {
+  return collectText([&tree](const CTextSink& sink) { writeCorpusSchema(tree, sink); });
+}

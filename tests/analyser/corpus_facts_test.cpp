@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analyser/app_logic.h"
+#include "model/corpus_tree.h"
+#include "support/test_support.h"
+
+using testing_support::analyseDocument;
+
+namespace {
+
+const CCorpusNode* child(const CCorpusNode& node, const std::string& name) {
+  auto found = node.children.find(name);
+  return found != node.children.end() ? found->second.get() : nullptr;
+}
+
+std::vector<std::string> names(const CChildOrder& order) {
+  std::vector<std::string> out;
+  for (const CCorpusNode* node : order.children) out.push_back(node->name);
+  return out;
+}
+
+void factsOf(const char* document, CCorpusTree& into) {
+  CAppLogic logic;
+  logic.setRecordValueForms(true);
+  ASSERT_EQ(analyseDocument(logic, document), 1);
+  corpusTreeOf(logic.getRoot(), into);
+}
+
+// What the tree builder records per occurrence, as the corpus tree of one
+// document shows it.
+TEST(CorpusTree, FactsOfOneDocument) {
+  CCorpusTree tree;
+  factsOf("<r xmlns:p='urn:p'><a k=''>1</a><a>x<b/>y</a><c>2</c><c>3</c><a/>"
+          "<p:d>4</p:d></r>",
+          tree);
+  const CCorpusNode* r = child(tree.root(), "r");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->attributes.count("xmlns:p"), 0u);  // a declaration, not an attribute
+  EXPECT_EQ(r->namespaces.at("p").uris, (std::set<std::string>{"urn:p"}));
+  const CCorpusNode* a = child(*r, "a");
+  EXPECT_EQ(a->occurrences, 3);
+  EXPECT_EQ(a->minPerParent(), 3);
+  EXPECT_EQ(a->maxPerParent, 3);
+  EXPECT_TRUE(a->hadText);
+  EXPECT_TRUE(a->mixed);
+  EXPECT_TRUE(a->emptyValue);  // the third a carried no text
+  const CCorpusNode* k = a->attributes.at("k").get();
+  EXPECT_EQ(k->minPerParent(), 0);
+  EXPECT_TRUE(k->emptyValue);
+  const CCorpusNode* b = child(*a, "b");
+  EXPECT_EQ(b->minPerParent(), 0);  // two occurrences of a lacked it
+  EXPECT_EQ(b->maxPerParent, 1);
+  const CCorpusNode* c = child(*r, "c");
+  EXPECT_EQ(c->maxPerParent, 2);
+  EXPECT_EQ(c->datatypeForms() & kFormInteger, kFormInteger);
+  EXPECT_EQ(c->kindByCounts(), 1);  // "number"
+  EXPECT_EQ(a->datatypeForms(), 0);
+  EXPECT_EQ(r->before, (std::set<std::pair<std::string, std::string>>{
+                           {"a", "c"}, {"c", "a"}, {"a", "p:d"}, {"c", "p:d"}}));
+}
+
+TEST(CorpusTree, TextThatIsNotTheCharacterDataHasNoForm) {
+  const char* cases[] = {
+      "<r><v>1<!--c-->\n2</v></r>",  // a blank piece left out between two
+      "<r><v>&#xE9;12</v></r>",      // bytes above 0x7F left out before the digits
+  };
+  for (const char* document : cases) {
+    CCorpusTree tree;
+    factsOf(document, tree);
+    const CCorpusNode* v = child(*child(tree.root(), "r"), "v");
+    EXPECT_EQ(v->datatypeForms(), 0) << document;
+  }
+}
+
+TEST(CorpusTree, MergeIsTheSameInAnyOrder) {
+  const char* documents[] = {"<r><a/><b/></r>", "<r><b/><b/><c x='1'/></r>", "<s/>"};
+  std::vector<std::string> walks;
+  for (const std::vector<int>& order : {std::vector<int>{0, 1, 2}, {2, 1, 0}, {1, 2, 0}}) {
+    CCorpusTree corpus;
+    for (int i : order) {
+      CCorpusTree document;
+      factsOf(documents[i], document);
+      corpus.merge(document);
+    }
+    std::string walk;
+    corpus.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+      walk += std::to_string(level) + node.name + ":" + std::to_string(node.documents) + "/" +
+              std::to_string(node.occurrences) + "/" + std::to_string(node.minPerParent()) + "-" +
+              std::to_string(node.maxPerParent) + " ";
+    });
+    walks.push_back(walk);
+  }
+  EXPECT_EQ(walks[0], "0r:2/2/0-1 1a:1/1/0-1 1b:2/3/1-2 1c:1/1/0-1 1x:1/1/1-1 0s:1/1/0-1 ");
+  EXPECT_EQ(walks[1], walks[0]);
+  EXPECT_EQ(walks[2], walks[0]);
+}
+
+TEST(CorpusTree, CanonicalChildOrder) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> before;
+    std::vector<std::string> order;
+    bool sequence;
+  } cases[] = {
+      {{}, {"a", "b", "c"}, true},                                       // name bytes
+      {{{"c", "a"}, {"a", "b"}}, {"c", "a", "b"}, true},                 // after stays after
+      {{{"b", "a"}}, {"b", "a", "c"}, true},                             // ties by name
+      {{{"a", "b"}, {"b", "a"}, {"c", "a"}}, {"b", "c", "a"}, false},    // both ways: no sequence
+      {{{"a", "b"}, {"b", "c"}, {"c", "a"}}, {"a", "b", "c"}, false},    // a cycle, broken by name
+  };
+  for (const auto& c : cases) {
+    CCorpusNode element(nullptr, "e", false);
+    for (const char* name : {"a", "b", "c"})
+      element.children.emplace(name, std::make_unique<CCorpusNode>(&element, name, false));
+    element.before.insert(c.before.begin(), c.before.end());
+    const CChildOrder order = canonicalChildOrder(element);
+    EXPECT_EQ(names(order), c.order);
+    EXPECT_EQ(order.sequence, c.sequence);
+  }
+}
+
+}  // namespace

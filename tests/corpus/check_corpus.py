@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""The corpus view against jing and against a corpus written out by hand.
+
+  - every input merged into the corpus (the examples, the fixtures, and a
+    generated corpus of some hundreds of documents mixing optional and
+    repeated elements, attributes, value forms, mixed content, child orders
+    and namespaces) is valid against quarvel-corpus.rnc;
+  - documents missing a required attribute, holding an element the corpus
+    never had, or a value outside a datatype are invalid against it;
+  - a small corpus gives the schema and the counts written out below;
+  - the same inputs in another order give byte-identical corpus outputs;
+  - --merge over the JSON figures of two halves gives the index and the
+    corpus view of one run over all of it.
+
+  check_corpus.py --quarvel PATH
+"""
+import argparse
+import glob
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUTPUTS = ("quarvel-corpus.html", "quarvel-corpus.rnc", "quarvel-corpus.json")
+
+HAND_MADE = {
+    "a.xml": '<lib version="2"><book id="1" lang="en"><title>A</title><year>1999</year></book>'
+             '<book id="2"><title>B</title><note/></book></lib>',
+    "b.xml": '<lib version=" 3.5 "><book id="3"><title>C</title><year>2001</year><year>2002</year></book>'
+             '<shelf/></lib>',
+    "c.xml": '<lib>\n  <book id="x4">\n    <year>2003</year>\n    <title>D</title>\n  </book>\n</lib>\n',
+}
+HAND_MADE_SCHEMA = """\
+# The schema that the 3 documents of the corpus imply, written by quarvel: one pattern per element path.
+
+start = lib
+lib = element lib { attribute version { xsd:decimal }?, (lib.book+, lib.shelf?) }
+lib.book = element book { attribute id { text }, attribute lang { text }?, (lib.book.title & lib.book.note? & lib.book.year*) }
+lib.book.title = element title { text }
+lib.book.note = element note { empty }
+lib.book.year = element year { xsd:integer }
+lib.shelf = element shelf { empty }
+"""
+# path: (documents, occurrences, fewest per parent, most per parent)
+HAND_MADE_COUNTS = {
+    "/lib": (3, 3, 1, 1),
+    "/lib/@version": (2, 2, 0, 1),
+    "/lib/book": (3, 4, 1, 2),
+    "/lib/book/@id": (3, 4, 1, 1),
+    "/lib/book/@lang": (1, 1, 0, 1),
+    "/lib/book/title": (3, 4, 1, 1),
+    "/lib/book/year": (3, 4, 0, 2),
+    "/lib/book/note": (1, 1, 0, 1),
+    "/lib/shelf": (1, 1, 0, 1),
+}
+# (name, document, valid against the hand-made corpus's schema)
+AGAINST_HAND_MADE = [
+    ("new combination", '<lib version="1.0"><book id="9"><year>1</year><title>T</title></book></lib>', True),
+    ("missing required attribute", "<lib><book><title>E</title></book></lib>", False),
+    ("element never seen", '<lib><book id="5"><title>E</title><isbn/></book></lib>', False),
+    ("value outside the datatype", '<lib><book id="5"><title>E</title><year>soon</year></book></lib>', False),
+    ("attribute outside the datatype", '<lib version="two"><book id="5"><title>E</title></book></lib>', False),
+]
+
+
+class Failure(Exception):
+    pass
+
+
+def quarvel_run(quarvel, arguments, cwd):
+    done = subprocess.run([quarvel] + arguments, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if done.returncode not in (0, 1):
+        raise Failure("quarvel %s exited with %d: %s" % (" ".join(arguments), done.returncode, done.stderr.decode()))
+    return done
+
+
+def jing(schema, documents):
+    """{document: error text} for the documents jing finds invalid."""
+    done = subprocess.run(["jing", "-c", schema] + documents, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    errors = {}
+    for line in done.stdout.decode("utf-8", "replace").splitlines():
+        for document in [schema] + documents:
+            if line.startswith(document + ":"):
+                errors.setdefault(document, []).append(line)
+    if done.returncode != 0 and not errors:
+        raise Failure("jing failed: " + done.stdout.decode("utf-8", "replace"))
+    return errors
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def generated_corpus(count, seed=22):
+    """Documents of one made-up vocabulary: each field may be left out,
+    repeated, reordered or typed differently, so that the corpus meets every
+    rule of the schema."""
+    rng = random.Random(seed)
+    forms = {
+        "integer": lambda: str(rng.randint(-99, 99999)),
+        "decimal": lambda: "%d.%02d" % (rng.randint(0, 999), rng.randint(0, 99)),
+        "double": lambda: rng.choice(["1e3", "-2.5E-2", "INF", "NaN", "7", "0.5"]),
+        "date": lambda: "20%02d-%02d-%02d" % (rng.randint(0, 30), rng.randint(1, 12), rng.randint(1, 28)),
+        "dateTime": lambda: "2024-02-29T%02d:%02d:%02dZ" % (rng.randint(0, 23), rng.randint(0, 59), rng.randint(0, 59)),
+        "time": lambda: "%02d:%02d:%02d.5+01:00" % (rng.randint(0, 23), rng.randint(0, 59), rng.randint(0, 59)),
+        "uri": lambda: rng.choice(["https://example.org/a?b=c#d", "urn:isbn:0451450523", "mailto:a@b.c"]),
+        "loose": lambda: rng.choice(["10:30", "2024-13-01", "12 ", "", "x y", "1,5", "caf\u00e9"]),
+    }
+    documents = []
+    for n in range(count):
+        atom = rng.random() < 0.3
+        ns = ' xmlns="http://www.w3.org/2005/Atom"' if atom else ""
+        root = "feed" if atom else "records"
+        parts = ['<%s%s xmlns:x="urn:x"%s>' % (root, ns, ' x:rev="%d"' % n if rng.random() < 0.5 else "")]
+        for _ in range(rng.randint(0, 4)):
+            fields = []
+            for name, form in (("id", "integer"), ("price", "decimal"), ("ratio", "double"), ("day", "date"),
+                               ("at", "dateTime"), ("clock", "time"), ("link", "uri"), ("note", "loose")):
+                if rng.random() < 0.8:
+                    for _ in range(rng.choice([1, 1, 1, 2])):
+                        fields.append("<%s>%s</%s>" % (name, forms[form](), name))
+            if atom and rng.random() < 0.1:
+                rng.shuffle(fields)
+            if rng.random() < 0.3:
+                fields.append("<x:tag>%s</x:tag>" % forms["uri"]())
+            if rng.random() < 0.3:
+                fields.append("<para>Some <em>mixed</em> text<br/> and more</para>")
+            attributes = ' kind="%s"' % rng.choice(["a", "b"])
+            if rng.random() < 0.5:
+                attributes += ' seq="%s"' % forms["integer"]()
+            if rng.random() < 0.2:
+                attributes += ' empty=""'
+            parts.append("<item%s>%s</item>" % (attributes, "".join(fields)))
+        if rng.random() < 0.1:
+            parts.append("<!-- a comment --><?pi data?><![CDATA[ ]]>")
+        parts.append("</%s>" % root)
+        documents.append("".join(parts))
+    return documents
+
+
+def check_valid(quarvel, inputs, work, label):
+    """Every input merged into the corpus is valid against its schema."""
+    out = os.path.join(work, "out-" + label)
+    os.makedirs(out)
+    quarvel_run(quarvel, ["--json=only", "-o", out] + inputs, work)
+    with open(os.path.join(out, "quarvel-index.json"), encoding="utf-8") as f:
+        index = json.load(f)
+    merged = [inputs[i] for i, row in enumerate(index["inputs"]) if row["status"] == "analysed"]
+    if len(merged) < len(inputs) // 2:
+        raise Failure("%s: only %d of %d inputs merged" % (label, len(merged), len(inputs)))
+    errors = jing(os.path.join(out, "quarvel-corpus.rnc"), [os.path.join(work, m) for m in merged])
+    # A document with an undeclared prefix is no namespace-well-formed XML:
+    # a namespace-aware validator cannot read it, whatever the schema.
+    unreadable = [d for d, lines in errors.items() if all("is not bound" in line for line in lines)]
+    for document in unreadable:
+        print("note %s: not namespace-well-formed, not validated" % os.path.relpath(document, work))
+        del errors[document]
+    if errors:
+        raise Failure("%s: %d inputs invalid against their corpus schema, e.g. %s" % (
+            label, len(errors), next(iter(errors.values()))[:3]))
+    print("ok   %s: %d inputs valid against quarvel-corpus.rnc" % (label, len(merged) - len(unreadable)))
+
+
+def check_hand_made(quarvel, work):
+    folder = os.path.join(work, "hand")
+    os.makedirs(folder)
+    for name, text in HAND_MADE.items():
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write(text)
+    out = os.path.join(work, "out-hand")
+    os.makedirs(out)
+    quarvel_run(quarvel, ["--json", "-o", out, "hand/a.xml", "hand/b.xml", "hand/c.xml"], work)
+    schema = read(os.path.join(out, "quarvel-corpus.rnc")).decode("utf-8")
+    if schema != HAND_MADE_SCHEMA:
+        raise Failure("hand-made corpus: schema\n%s\nwanted\n%s" % (schema, HAND_MADE_SCHEMA))
+    with open(os.path.join(out, "quarvel-corpus.json"), encoding="utf-8") as f:
+        tree = json.load(f)["tree"]["nodes"]
+    paths, counts = [], {}
+    for node in tree:
+        parent = paths[node["parent"]] if node["parent"] is not None else ""
+        paths.append(parent + ("/@" if node["type"] == "attribute" else "/") + node["name"])
+        counts[paths[-1]] = (node["documents"], node["occurrences"], node["minPerParent"], node["maxPerParent"])
+    if counts != HAND_MADE_COUNTS:
+        raise Failure("hand-made corpus: counts %s, wanted %s" % (counts, HAND_MADE_COUNTS))
+    print("ok   hand-made corpus: schema and counts")
+
+    documents = []
+    for n, (name, text, _) in enumerate(AGAINST_HAND_MADE):
+        path = os.path.join(work, "against-%d.xml" % n)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        documents.append(path)
+    errors = jing(os.path.join(out, "quarvel-corpus.rnc"), documents)
+    for (name, _, valid), path in zip(AGAINST_HAND_MADE, documents):
+        if valid == (path in errors):
+            raise Failure("%s: %s against the hand-made schema" % (name, "invalid" if valid else "valid"))
+        print("ok   %s: %s" % (name, "valid" if valid else "invalid"))
+
+    # Another order gives the same corpus, byte for byte.
+    again = os.path.join(work, "out-hand-again")
+    os.makedirs(again)
+    quarvel_run(quarvel, ["--json", "-o", again, "hand/c.xml", "hand/a.xml", "hand/b.xml"], work)
+    for name in OUTPUTS:
+        if read(os.path.join(out, name)) != read(os.path.join(again, name)):
+            raise Failure("hand-made corpus: %s depends on the order of the inputs" % name)
+    print("ok   hand-made corpus: the same outputs in another order")
+
+
+def check_order_and_merge(quarvel, inputs, work):
+    whole = os.path.join(work, "whole")
+    os.makedirs(whole)
+    quarvel_run(quarvel, ["--json", "-o", whole] + inputs, work)
+
+    shuffled = list(inputs)
+    random.Random(5).shuffle(shuffled)
+    other = os.path.join(work, "shuffled")
+    os.makedirs(other)
+    quarvel_run(quarvel, ["--json", "-o", other] + shuffled, work)
+    for name in OUTPUTS:
+        if read(os.path.join(whole, name)) != read(os.path.join(other, name)):
+            raise Failure("generated corpus: %s depends on the order of the inputs" % name)
+    print("ok   generated corpus: the same outputs in another order")
+
+    # Two runs into one directory, as two machines writing to a shared one,
+    # then the merge over it; and the halves in directories of their own.
+    split = os.path.join(work, "split")
+    os.makedirs(split)
+    half = len(inputs) // 2
+    quarvel_run(quarvel, ["--json", "-o", split] + inputs[:half], work)
+    quarvel_run(quarvel, ["--json", "-o", split] + inputs[half:], work)
+    done = quarvel_run(quarvel, ["--merge", "-o", split, split], work)
+    if done.returncode != 0:
+        raise Failure("--merge: exit %d: %s" % (done.returncode, done.stderr.decode()))
+    for name in OUTPUTS + ("quarvel-index.html", "quarvel-index.json"):
+        if read(os.path.join(whole, name)) != read(os.path.join(split, name)):
+            raise Failure("--merge over two halves: %s differs from one run" % name)
+    print("ok   --merge over two halves: the index and the corpus view of one run")
+
+    parts = os.path.join(work, "parts")
+    for n, chunk in enumerate((inputs[:half], inputs[half:])):
+        os.makedirs(os.path.join(parts, str(n)))
+        quarvel_run(quarvel, ["--json=only", "-o", os.path.join(parts, str(n))] + chunk, work)
+    merged = os.path.join(work, "merged")
+    os.makedirs(merged)
+    quarvel_run(quarvel, ["--merge", "-o", merged, os.path.join(parts, "1"), os.path.join(parts, "0")], work)
+    for name in OUTPUTS:
+        if read(os.path.join(whole, name)) != read(os.path.join(merged, name)):
+            raise Failure("--merge over two directories: %s differs from one run" % name)
+    print("ok   --merge over two directories: the corpus view of one run")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--quarvel", required=True)
+    args = parser.parse_args()
+    quarvel = os.path.abspath(args.quarvel)
+    if shutil.which("jing") is None:
+        print("FAIL: jing is not installed (scripts/install-deps test installs it)")
+        return 1
+    with tempfile.TemporaryDirectory(prefix="quarvel-corpus-") as work:
+        try:
+            fixtures = sorted(glob.glob(os.path.join(TOP, "examples", "*.xml")) +
+                              glob.glob(os.path.join(TOP, "tests", "fixtures", "**", "*.xml"), recursive=True))
+            os.makedirs(os.path.join(work, "fixtures"))
+            names = []
+            for n, path in enumerate(fixtures):
+                name = os.path.join("fixtures", "%03d-%s" % (n, os.path.basename(path)))
+                shutil.copyfile(path, os.path.join(work, name))
+                names.append(name)
+            check_valid(quarvel, names, work, "examples and fixtures")
+
+            os.makedirs(os.path.join(work, "gen"))
+            generated = []
+            for n, text in enumerate(generated_corpus(300)):
+                name = os.path.join("gen", "doc-%03d.xml" % n)
+                with open(os.path.join(work, name), "w", encoding="utf-8") as f:
+                    f.write(text)
+                generated.append(name)
+            with open(os.path.join(work, "gen", "doc-broken.xml"), "w") as f:
+                f.write("<records><item></records>")
+            generated.append(os.path.join("gen", "doc-broken.xml"))
+            check_valid(quarvel, generated, work, "generated corpus")
+
+            check_hand_made(quarvel, work)
+            check_order_and_merge(quarvel, generated, work)
+        except Failure as failure:
+            print("FAIL " + str(failure))
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
