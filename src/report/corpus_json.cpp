@@ -3,7 +3,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/utf8.h"
 #include "model/value_kind.h"
 #include "report/corpus_builder.h"
 #include "report/utf8_text.h"
@@ -11,15 +10,6 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-// Names are the parser's UTF-8; values (the URIs of namespace declarations)
-// are single-byte text, and go back to it when read.
-std::string valueFromUtf8(const std::string& text) {
-  std::string narrowed(text.size() + 1, '\0');
-  narrowUtf8(text.c_str(), narrowed.data());
-  narrowed.resize(std::char_traits<char>::length(narrowed.c_str()));
-  return narrowed;
-}
 
 Json formsJson(uint8_t forms) {
   Json names = Json::array();
@@ -59,7 +49,7 @@ Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& par
   Json namespaces = Json::array();
   for (const auto& [prefix, binding] : node.namespaces) {
     Json uris = Json::array();
-    for (const std::string& uri : binding.uris) uris.push_back(latin1ToUtf8(uri));
+    for (const std::string& uri : binding.uris) uris.push_back(uri);
     namespaces.push_back(Json{{"prefix", nameToUtf8(prefix)}, {"uris", uris}, {"occurrences", binding.occurrences}});
   }
   out["namespaces"] = namespaces;
@@ -118,7 +108,7 @@ bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
       for (const Json& binding : entry.at("namespaces")) {
         CNamespaceBinding& target = node.namespaces[binding.at("prefix").get<std::string>()];
         target.occurrences = binding.at("occurrences").get<int64_t>();
-        for (const Json& uri : binding.at("uris")) target.uris.insert(valueFromUtf8(uri.get<std::string>()));
+        for (const Json& uri : binding.at("uris")) target.uris.insert(uri.get<std::string>());
       }
     }
   } catch (const Json::exception& error) {

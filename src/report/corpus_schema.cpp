@@ -83,7 +83,7 @@ class CNameWriter {
     std::set<std::set<std::string>> modes;
     for (const auto& [node, mode] : m_defaults) modes.insert(mode.uris);
     if (modes.size() == 1 && modes.begin()->size() == 1) {
-      m_declarations = "default namespace = " + literal(latin1ToUtf8(*modes.begin()->begin())) + "\n" + m_declarations;
+      m_declarations = "default namespace = " + literal(*modes.begin()->begin()) + "\n" + m_declarations;
       for (auto& [node, mode] : m_defaults) mode.uris.clear();
       return;
     }
@@ -130,7 +130,7 @@ class CNameWriter {
     }
     m_taken.insert(alias);
     aliases.push_back(alias);
-    m_declarations += "namespace " + alias + " = " + literal(latin1ToUtf8(uri)) + "\n";
+    m_declarations += "namespace " + alias + " = " + literal(uri) + "\n";
   }
   std::string qualified(const std::string& name, const std::string& prefix) const {
     auto aliases = m_aliases.find(prefix);
