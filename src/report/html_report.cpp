@@ -21,8 +21,6 @@ constexpr int kTitleLine = 102;
 constexpr int kPageTitle = 226;
 constexpr int kDepthChartTitle = 152;
 constexpr int kDepthChartLink = 153;
-constexpr int kDepthChartCaption = 154;
-constexpr int kNamingChartCaption = 174;
 constexpr int kNamingChartTitle = 175;
 constexpr int kNamingChartLink = 176;
 

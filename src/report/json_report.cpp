@@ -24,10 +24,6 @@ namespace {
 constexpr std::string_view kHtmlSuffix = ".stats.html";
 constexpr std::string_view kJsonSuffix = ".stats.json";
 
-// String ids of the chart captions.
-constexpr int kDepthChartCaption = 154;
-constexpr int kNamingChartCaption = 174;
-
 // x % of y when the report shows that share, else null.
 Json shareOrNull(bool shown, int64_t x, int64_t y) { return shown ? Json(percentOf(x, y)) : Json(nullptr); }
 

@@ -47,6 +47,10 @@ void writePatternTable(CReportFile& file, const CAppLogic& analyser);
 
 // Rows of the depth table: the three figures, then a row (and a listing row)
 // per level. Fills `chart` with one bar per level, in increasing order.
+// String ids of the chart captions, under the page's charts and in the JSON.
+inline constexpr int kDepthChartCaption = 154;
+inline constexpr int kNamingChartCaption = 174;
+
 void writeDepthTable(CReportFile& file, const CAppLogic& analyser, ChartSeries& chart);
 
 // Rows of the naming table: the four figures, a row (and a listing row) per

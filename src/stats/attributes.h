@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "stats/unset_minimum.h"
+
 class CElement;
 
 class AttributeStats {
@@ -20,7 +22,7 @@ class AttributeStats {
   int64_t getAttributesMin() const { return m_nMinAttributes; }
   int64_t getAttributesMax() const { return m_nMaxAttributes; }
   // False while the post-pass left the minimum at its reset value.
-  bool hasAttributesMin() const { return m_nMinAttributes != 2147483647; }
+  bool hasAttributesMin() const { return m_nMinAttributes != kUnsetMinimum; }
   // Attributes per start tag, over `elements` start tags (0 without a tree
   // or without start tags).
   double getAttributesMean(const CElement* root, int64_t elements) const;
@@ -31,8 +33,7 @@ class AttributeStats {
   double getAttributesDisorder(int64_t attributes) const;
 
  private:
-  // 2147483647 until an element is seen: a real minimum never reaches it.
-  int64_t m_nMinAttributes = 2147483647;
+  int64_t m_nMinAttributes = kUnsetMinimum;  // until an element is seen
   int64_t m_nMaxAttributes = 0;
   int64_t m_nAttributeTotal = 0;
   // A working sum only, refreshed by every getAttributesStdDev call.

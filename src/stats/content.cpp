@@ -21,7 +21,7 @@ CorrelationBand correlationBand(double percent) {
 }
 
 void ContentStats::reset() {
-  m_nMinContentSize = 2147483647;
+  m_nMinContentSize = kUnsetMinimum;
   m_nMaxContentSize = 0;
   m_nContentBytes = 0;
   m_nContentValues = 0;

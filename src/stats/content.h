@@ -6,6 +6,7 @@
 #include "model/element.h"
 #include "model/string_hash_table.h"
 #include "model/string_list.h"
+#include "stats/unset_minimum.h"
 
 // Where a multiple part percentage falls; the writers give each band its
 // text (in this order: they index by it).
@@ -54,7 +55,7 @@ class ContentStats {
   int64_t getContentMax() const { return m_nMaxContentSize; }
   double getContentMean() const;
   // False while no value lowered the minimum from its reset value.
-  bool hasContentMin() const { return m_nMinContentSize != 2147483647; }
+  bool hasContentMin() const { return m_nMinContentSize != kUnsetMinimum; }
   // Appends the elements without children and values (elements != 0), or
   // the attributes without values, below element, in walk order.
   static void collectEmptyNodes(CElement* element, int elements, CNodeList& list);
@@ -76,8 +77,7 @@ class ContentStats {
   void getTopmostDuplicatedContent(CStringList& list) const;
 
  private:
-  // 2147483647 until a value is seen: a real minimum never reaches it.
-  int64_t m_nMinContentSize = 2147483647;
+  int64_t m_nMinContentSize = kUnsetMinimum;  // until a value is seen
   int64_t m_nMaxContentSize = 0;
   int64_t m_nContentBytes = 0;
   int64_t m_nContentValues = 0;
