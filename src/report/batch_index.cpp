@@ -151,6 +151,12 @@ namespace {
 }  // namespace
 
 CInputFigures collectInputFigures(const CAppLogic& analyser) {
+  // An empty stream shows no gain: the tree walk is not needed then.
+  if (analyser.getStreamSize() <= 0) return collectInputFigures(analyser, CGainFigures());
+  return collectInputFigures(analyser, computeGainFigures(analyser));
+}
+
+CInputFigures collectInputFigures(const CAppLogic& analyser, const CGainFigures& gains) {
   CInputFigures f;
   const int64_t size = analyser.getStreamSize();
   f.streamSize = size;
@@ -159,7 +165,6 @@ CInputFigures collectInputFigures(const CAppLogic& analyser) {
   f.depthMax = analyser.getDepthMax();
   f.patterns = analyser.getDistinctPatterns();
   if (size <= 0) return f;
-  const CGainFigures gains = computeGainFigures(analyser);
   if (gains.reducedSize >= 1) {
     f.namingSaved = gains.namingSaved;
     f.namingGain = percentOf(gains.namingSaved, size);

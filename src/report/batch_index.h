@@ -13,6 +13,7 @@
 #include <vector>
 
 class CAppLogic;
+struct CGainFigures;
 
 inline constexpr std::string_view kIndexPageName = "quarvel-index.html";
 inline constexpr std::string_view kIndexJsonName = "quarvel-index.json";
@@ -43,8 +44,10 @@ struct CInputResult {
   CInputFigures figures;
 };
 
-// The figures of the analyser's last input.
+// The figures of the analyser's last input; the second form takes its gain
+// figures as computeGainFigures gave them, instead of walking the tree again.
 CInputFigures collectInputFigures(const CAppLogic& analyser);
+CInputFigures collectInputFigures(const CAppLogic& analyser, const CGainFigures& gains);
 
 // How an input ended, as the index and the JSON figures say it:
 // "analysed" for a stream analysed to its end; "portion only" for one cut

@@ -280,7 +280,7 @@ std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, st
       {"correlation", correlationSection(analyser)},
       {"spacing", spacingSection(analyser)},
       {"gain", gainSection(analyser, gains)},
-      {"index", inputFiguresJson(collectInputFigures(analyser))},
+      {"index", inputFiguresJson(collectInputFigures(analyser, gains))},
       {"corpus", corpusSection(analyser, status)},
   };
   return document.dump(2) + "\n";
