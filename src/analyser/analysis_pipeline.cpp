@@ -18,32 +18,58 @@ CAnalysisPipeline::~CAnalysisPipeline() { finish(); }
 bool CAnalysisPipeline::start(CElement* root, bool threads) {
   finish();
   m_flags.clear();
+  m_bDirect = !threads;
+  m_valueReplay.begin();
+  if (m_bDirect) {
+    m_events.reset();
+    m_values.reset();
+    m_eventReplay.begin(root, nullptr);
+    if (!m_parser.create(nullptr, &m_eventReplay)) return false;
+    m_bRunning = true;
+    return true;
+  }
   m_values.emplace([this](const char* data, size_t size) { return m_valueReplay.replay(data, size); });
   m_events.emplace([this](const char* data, size_t size) { return m_eventReplay.replay(data, size); });
-  m_eventReplay.begin(root, *m_values);
+  m_eventReplay.begin(root, &*m_values);
   if (!m_parser.create(&*m_events)) {
     m_events.reset();
     m_values.reset();
     return false;
   }
-  if (threads) m_values->start();
+  m_values->start();
   m_pValueQueue = &*m_values;
-  if (threads) m_events->start();
+  m_events->start();
+  m_bRunning = true;
   return true;
+}
+
+void CAnalysisPipeline::recordChunk(const char* chunk, int32_t length) {
+  if (!m_bDirect) {
+    recordChunkStart(*m_events, chunk, length);
+    return;
+  }
+  // Counted as the replay of its record would: not once the analysis stopped.
+  if (!m_eventReplay.stopped() && !m_valueReplay.stopped()) m_valueReplay.countChunk(chunk, length);
 }
 
 bool CAnalysisPipeline::parse(int length) {
   if (!m_parser.feed(length)) return false;
-  recordChunkEnd(*m_events, length);
+  if (m_bDirect)
+    m_eventReplay.applyChunkEnd(length);
+  else
+    recordChunkEnd(*m_events, length);
   return true;
 }
 
 void CAnalysisPipeline::finish() {
-  if (!m_events) return;
-  // The tree thread feeds the value queue: it ends first.
-  m_events->finish();
-  m_pValueQueue = nullptr;
-  m_values->finish();
+  if (!m_bRunning) return;
+  m_bRunning = false;
+  if (!m_bDirect) {
+    // The tree thread feeds the value queue: it ends first.
+    m_events->finish();
+    m_pValueQueue = nullptr;
+    m_values->finish();
+  }
   const CValueReplay::ChunkCounts counts = m_valueReplay.takeCounts();
   m_stream.addLineFeeds(counts.lineFeeds);
   m_spacing.addAttributeSpacing(counts.attributeSpacing);
@@ -52,6 +78,8 @@ void CAnalysisPipeline::finish() {
 void CAnalysisPipeline::takeValue(CNode& node, const char* text, size_t length) {
   if (m_pValueQueue != nullptr)
     recordValue(*m_pValueQueue, &node, text, length);
+  else if (m_bRunning)
+    m_valueReplay.record(&node, text, length);
   else
     node.addValue(text, length);
 }

@@ -8,6 +8,10 @@
 // value queue, whose consumer (the value thread) records the values into
 // their nodes and counts the chunks. When a queue cannot start its thread,
 // its consumer runs inline on its producer's thread; nothing else changes.
+// An input started without threads has no queues at all: the parser's
+// callbacks apply each event to the tree builder at once, and the builder
+// hands each value straight to the value replay, all on the reading thread,
+// with the same calls in the same order.
 //
 // Who owns what while an input runs (between start() and finish()):
 // - the parser driver and the read loop: the reading thread;
@@ -58,15 +62,16 @@ class CAnalysisPipeline final : public CValueSink {
   // ---- The reading thread ----
 
   // Starts one input whose tree grows below root: clears the flags, creates
-  // the parser and starts both threads (without `threads`, both replays run
-  // inline on the reading thread: same records, same results). false when
-  // the parser could not be created (no memory); nothing runs then.
+  // the parser and starts both threads (without `threads`, every event and
+  // value is applied at once on the reading thread: same calls, same
+  // results). false when the parser could not be created (no memory);
+  // nothing runs then.
   bool start(CElement* root, bool threads = true);
   // Room for the next chunk inside the parser's buffer (see CParserDriver).
   char* chunkBuffer(int capacity) { return m_parser.chunkBuffer(capacity); }
   // A chunk read into the chunk buffer (chunk[length] is 0), before it is
   // parsed: its bytes go to the counts.
-  void recordChunk(const char* chunk, int32_t length) { recordChunkStart(*m_events, chunk, length); }
+  void recordChunk(const char* chunk, int32_t length);
   // Parses the chunk buffer's first `length` bytes; false when the parser
   // rejects them.
   bool parse(int length);
@@ -75,7 +80,7 @@ class CAnalysisPipeline final : public CValueSink {
   bool finishParse() { return m_parser.finish(); }
   // True when nothing more read would be used: stop() came, or the tree's
   // replay stopped.
-  bool shouldStop() const { return m_flags.m_bStop || m_events->stopped(); }
+  bool shouldStop() const { return m_flags.m_bStop || replayStopped(); }
   // Hands everything recorded over, waits until both threads have replayed
   // it and ends them, and adds the chunk counts to the statistics. Further
   // calls do nothing.
@@ -83,7 +88,7 @@ class CAnalysisPipeline final : public CValueSink {
 
   // After finish(): the tree's replay stopped early (out of memory, or at
   // the end of the chunk in which stop() was called).
-  bool replayStopped() const { return m_events && m_events->stopped(); }
+  bool replayStopped() const { return m_bDirect ? m_eventReplay.stopped() : m_events && m_events->stopped(); }
   // Any thread ran out of memory where nothing recovers.
   bool ranOutOfMemory() const { return m_flags.m_bOutOfMemory != 0; }
   void noteOutOfMemory() { m_flags.m_bOutOfMemory = 1; }
@@ -99,8 +104,8 @@ class CAnalysisPipeline final : public CValueSink {
 
   // ---- CValueSink: the tree thread while an input runs, else any ----
 
-  // Queued for the value thread while an input runs, recorded at once
-  // otherwise.
+  // Queued for the value thread while an input runs with threads, recorded
+  // at once otherwise.
   void takeValue(CNode& node, const char* text, size_t length) override;
   void countRepeatedValue(const char* text) override;
 
@@ -122,4 +127,7 @@ class CAnalysisPipeline final : public CValueSink {
   alignas(64) std::optional<CEventQueue> m_values;
   std::optional<CEventQueue> m_events;
   CEventQueue* m_pValueQueue = nullptr;
+  // The input runs without queues (reading thread).
+  bool m_bDirect = false;
+  bool m_bRunning = false;
 };

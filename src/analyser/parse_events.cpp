@@ -107,7 +107,59 @@ void XMLCALL recordStartCData(void* userData) { record(userData, kStartCData); }
 void XMLCALL recordEndCData(void* userData) { record(userData, kEndCData); }
 void XMLCALL recordInstruction(void* userData, const XML_Char*, const XML_Char*) { record(userData, kInstruction); }
 
+// The same events applied at once (see registerDirectHandlers).
+void XMLCALL applyStartElement(void* userData, const XML_Char* name, const XML_Char** attributes) {
+  CParserDriver* driver = driverOf(userData);
+  if (name != nullptr && name[0] != '\0') driver->noteEvent();
+  driver->direct()->apply([&](CTreeBuilder& builder) { builder.cbk_startElement(name, attributes); });
+}
+
+void XMLCALL applyEndElement(void* userData, const XML_Char*) {
+  CParserDriver* driver = driverOf(userData);
+  driver->noteEvent();
+  driver->direct()->apply([](CTreeBuilder& builder) { builder.cbk_endElement(); });
+}
+
+void XMLCALL applyCharacterData(void* userData, const XML_Char* text, int length) {
+  if (text == nullptr || length <= 0) return;
+  CParserDriver* driver = driverOf(userData);
+  driver->noteEvent();
+  driver->direct()->apply([&](CTreeBuilder& builder) { builder.cbk_characterData(text, length); });
+}
+
+void XMLCALL applyComment(void* userData, const XML_Char* text) {
+  CParserDriver* driver = driverOf(userData);
+  driver->noteEvent();
+  driver->direct()->apply([&](CTreeBuilder& builder) { builder.cbk_comment(text != nullptr ? text : ""); });
+}
+
+void XMLCALL applyStartCData(void* userData) {
+  CParserDriver* driver = driverOf(userData);
+  driver->noteEvent();
+  driver->direct()->apply([](CTreeBuilder& builder) { builder.cbk_startCData(); });
+}
+
+void XMLCALL applyEndCData(void* userData) {
+  CParserDriver* driver = driverOf(userData);
+  driver->noteEvent();
+  driver->direct()->apply([](CTreeBuilder& builder) { builder.cbk_endCData(); });
+}
+
+void XMLCALL applyInstruction(void* userData, const XML_Char*, const XML_Char*) {
+  CParserDriver* driver = driverOf(userData);
+  driver->noteEvent();
+  driver->direct()->apply([](CTreeBuilder& builder) { builder.cbk_processingInstruction(); });
+}
+
 }  // namespace
+
+void registerDirectHandlers(XML_Parser parser) {
+  XML_SetElementHandler(parser, applyStartElement, applyEndElement);
+  XML_SetCharacterDataHandler(parser, applyCharacterData);
+  XML_SetCommentHandler(parser, applyComment);
+  XML_SetCdataSectionHandler(parser, applyStartCData, applyEndCData);
+  XML_SetProcessingInstructionHandler(parser, applyInstruction);
+}
 
 void registerEventRecorders(XML_Parser parser) {
   XML_SetElementHandler(parser, recordStartElement, recordEndElement);
@@ -131,9 +183,10 @@ void recordChunkEnd(CEventQueue& queue, int32_t length) {
   put32(at, static_cast<size_t>(length));
 }
 
-void CEventReplay::begin(CElement* root, CEventQueue& rawChunks) {
+void CEventReplay::begin(CElement* root, CEventQueue* rawChunks) {
   m_builder.begin(root);
-  m_pRawChunks = &rawChunks;
+  m_pRawChunks = rawChunks;
+  m_bStopped = false;
 }
 
 bool CEventReplay::replay(const char* data, size_t size) {

@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <expat.h>
+#include <new>
 #include <vector>
 
 #include "analyser/analysis_flags.h"
 #include "analyser/event_queue.h"
 #include "analyser/tree_builder.h"
+#include "stats/stream_counters.h"
 
 class CElement;
 class CParserDriver;
@@ -21,6 +23,10 @@ class CParserDriver;
 // Registers the recording callbacks on parser, whose user data must be the
 // CParserDriver that feeds it (see CParserDriver::events()).
 void registerEventRecorders(XML_Parser parser);
+// Registers callbacks that apply every event at once to the driver's replay
+// (CParserDriver::direct()), for an analysis whose stages share one thread:
+// the builder sees the same calls as through the queue.
+void registerDirectHandlers(XML_Parser parser);
 
 // A chunk of `length` bytes read from the input, before the parser gets it;
 // chunk[length] must be 0.
@@ -41,12 +47,35 @@ class CEventReplay {
 
   // A new input whose tree grows below root; the bytes of every chunk are
   // handed on to rawChunks (see recordRawChunk), which must outlive the
-  // input's replay.
-  void begin(CElement* root, CEventQueue& rawChunks);
+  // input's replay; null when no record is replayed (see apply).
+  void begin(CElement* root, CEventQueue* rawChunks);
   // Replays a block of whole records. false once the analysis stopped: it
   // ran out of memory (nothing after that event is replayed), or stop() was
   // called (nothing after that chunk is).
   bool replay(const char* data, size_t size);
+
+  // Without a queue: one event applied at once, and the end of a chunk,
+  // with the same stops as replay(); false, and nothing more applied, once
+  // the analysis stopped.
+  template <typename Event>
+  bool apply(Event&& event) {
+    if (m_bStopped) return false;
+    try {
+      event(m_builder);
+    } catch (const std::bad_alloc&) {
+      m_flags.m_bOutOfMemory = 1;
+    }
+    if (m_flags.m_bOutOfMemory) m_bStopped = true;
+    return !m_bStopped;
+  }
+  bool applyChunkEnd(int32_t length) {
+    if (m_bStopped) return false;
+    m_stream.addStreamSize(length);
+    if (m_flags.m_bStop) m_bStopped = true;
+    return !m_bStopped;
+  }
+  // apply() or applyChunkEnd() stopped the analysis.
+  bool stopped() const { return m_bStopped; }
 
  private:
   CTreeBuilder m_builder;
@@ -54,4 +83,5 @@ class CEventReplay {
   CAnalysisFlags& m_flags;
   CEventQueue* m_pRawChunks = nullptr;
   std::vector<const char*> m_attributes;  // reused for every start tag
+  bool m_bStopped = false;
 };

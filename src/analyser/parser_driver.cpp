@@ -9,18 +9,22 @@ namespace {
 constexpr int64_t kQuietLimit = 1 << 20;
 }  // namespace
 
-bool CParserDriver::create(CEventQueue* events) {
+bool CParserDriver::create(CEventQueue* events, CEventReplay* direct) {
   release();
   m_handle = XML_ParserCreate(nullptr);
   if (m_handle == nullptr) return false;
   m_pEvents = events;
+  m_pDirect = events != nullptr ? nullptr : direct;
   m_bRecordFailed = false;
   m_nEvents = 0;
   m_nQuietBytes = 0;
   m_bDeferring = true;  // forces the first setDeferral to act
   setDeferral(false);
   XML_SetUserData(m_handle, this);
-  registerEventRecorders(m_handle);
+  if (m_pEvents != nullptr)
+    registerEventRecorders(m_handle);
+  else
+    registerDirectHandlers(m_handle);
   return true;
 }
 
@@ -63,6 +67,7 @@ void CParserDriver::release() {
   if (m_handle != nullptr) XML_ParserFree(m_handle);
   m_handle = nullptr;
   m_pEvents = nullptr;
+  m_pDirect = nullptr;
 }
 
 const char* CParserDriver::errorText() const {

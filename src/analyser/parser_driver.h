@@ -9,6 +9,7 @@
 #include <string>
 
 class CEventQueue;
+class CEventReplay;
 
 // Alone on its cache lines: the reading thread writes it for every event,
 // while the tree thread writes what sits around it (see CAnalysisPipeline).
@@ -20,9 +21,10 @@ class alignas(64) CParserDriver {
   CParserDriver& operator=(const CParserDriver&) = delete;
 
   // Creates a parser (no encoding name, no namespace processing) that records
-  // its events into events, which must outlive the parser. false without
+  // its events into events, or without events applies them at once to
+  // direct; whichever is given must outlive the parser. false without
   // memory.
-  bool create(CEventQueue* events);
+  bool create(CEventQueue* events, CEventReplay* direct = nullptr);
   // Room for the next chunk, `capacity` bytes inside the parser's own buffer,
   // valid until feed(); null when the parser has no memory for it (or has
   // stopped).
@@ -50,6 +52,7 @@ class alignas(64) CParserDriver {
   // For the recording callbacks: the queue, each event, and an event that
   // could not be recorded (the parse stops).
   CEventQueue* events() const { return m_pEvents; }
+  CEventReplay* direct() const { return m_pDirect; }
   void noteEvent() { ++m_nEvents; }
   void stopOutOfMemory();
 
@@ -58,6 +61,7 @@ class alignas(64) CParserDriver {
 
   XML_Parser m_handle = nullptr;
   CEventQueue* m_pEvents = nullptr;
+  CEventReplay* m_pDirect = nullptr;
   bool m_bRecordFailed = false;
   uint64_t m_nEvents = 0;
   int64_t m_nQuietBytes = 0;

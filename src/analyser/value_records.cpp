@@ -41,21 +41,31 @@ bool CValueReplay::replay(const char* data, size_t size) {
     std::memcpy(&length, at + sizeof node, sizeof length);
     const char* bytes = at + kHeader;
     at = bytes + length + 1;
-    if (node == nullptr) {
-      m_counts.lineFeeds += countLineFeeds(bytes, static_cast<int32_t>(length));
-      m_counts.attributeSpacing += countAttributeSpacing(bytes);
-      continue;
-    }
-    try {
-      node->addValue(bytes, length);
-    } catch (const std::bad_alloc&) {
-      g_nLastError = kErrorOutOfMemory;
-      logError(0, "CNode::addValue", "Out of memory");
-      m_flags.m_bOutOfMemory = 1;
+    if (node == nullptr)
+      countChunk(bytes, static_cast<int32_t>(length));
+    else if (!record(node, bytes, length))
       return false;
-    }
   }
   return true;
+}
+
+bool CValueReplay::record(CNode* node, const char* text, size_t length) {
+  if (m_bStopped) return false;
+  try {
+    node->addValue(text, length);
+  } catch (const std::bad_alloc&) {
+    g_nLastError = kErrorOutOfMemory;
+    logError(0, "CNode::addValue", "Out of memory");
+    m_flags.m_bOutOfMemory = 1;
+    m_bStopped = true;
+    return false;
+  }
+  return true;
+}
+
+void CValueReplay::countChunk(const char* chunk, int32_t length) {
+  m_counts.lineFeeds += countLineFeeds(chunk, length);
+  m_counts.attributeSpacing += countAttributeSpacing(chunk);
 }
 
 CValueReplay::ChunkCounts CValueReplay::takeCounts() {

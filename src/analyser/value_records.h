@@ -32,6 +32,16 @@ class CValueReplay {
   // nothing more is recorded.
   bool replay(const char* data, size_t size);
 
+  // The same, one record at a time, for an analysis whose stages run on one
+  // thread without a queue between them: a value for node (text[length] is
+  // 0), and the bytes of one chunk read. record() returns false, and drops
+  // every value after it, once memory ran out.
+  bool record(CNode* node, const char* text, size_t length);
+  void countChunk(const char* chunk, int32_t length);
+  // Values are recorded again (a new input).
+  void begin() { m_bStopped = false; }
+  bool stopped() const { return m_bStopped; }
+
   // The raw counts of the chunks replayed since the last takeCounts, which
   // starts them again from 0.
   struct ChunkCounts {
@@ -43,4 +53,5 @@ class CValueReplay {
  private:
   CAnalysisFlags& m_flags;
   ChunkCounts m_counts;
+  bool m_bStopped = false;  // record() ran out of memory
 };
