@@ -1,12 +1,17 @@
 #include "stats/markup_scanner.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
-// The bytes that end an attribute name in readToken: space, '=' and '>'.
+// The bytes that end an attribute name in readToken: space, '=' and '>',
+// and the chunk's terminating 0.
 struct NameStops {
   bool stop[256] = {};
   constexpr NameStops() {
+    stop[0] = true;
     stop[static_cast<unsigned char>(' ')] = true;
     stop[static_cast<unsigned char>('=')] = true;
     stop[static_cast<unsigned char>('>')] = true;
@@ -24,24 +29,48 @@ const char* findByte(const char* text, char wanted, size_t length) {
   return static_cast<const char*>(std::memchr(text + 16, wanted, length - 16));
 }
 
-// Moves p past a run of spaces and counts the surplus of the run.
-void skipSpaces(const char* text, int32_t length, int32_t& p, int32_t& count) {
+// Moves p past a run of spaces and counts the surplus of the run (the
+// terminating 0 ends it).
+void skipSpaces(const char* text, int32_t& p, int32_t& count) {
   int32_t run = 0;
-  while (p < length && text[p] == ' ') {
+  while (text[p] == ' ') {
     ++p;
     ++run;
   }
   if (run >= 2) count += run - 1;
 }
+
+// The first byte at or after p that ends a name (see NameStops), sixteen
+// bytes a step while they lie inside the chunk.
+int32_t nameEnd(const char* text, int32_t length, int32_t p) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i close = _mm_set1_epi8('>');
+  for (; p + 16 <= length; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(block, equals)),
+                                       _mm_cmpeq_epi8(block, close));
+    const int mask = _mm_movemask_epi8(stops);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#else
+  (void)length;
+#endif
+  while (!kNameStops.stop[static_cast<unsigned char>(text[p])]) ++p;
+  return p;
+}
 }  // namespace
 
 bool readToken(const char* text, int32_t length, int32_t start, int32_t& count, int32_t& resume) {
+  // A token after a value cut by the chunk's end starts past the terminator.
+  if (start >= length) return false;
   int32_t p = start;
-  skipSpaces(text, length, p, count);
+  skipSpaces(text, p, count);
   if (p >= length || text[p] == '>') return false;
 
   int32_t nameStart = p;
-  while (p < length && !kNameStops.stop[static_cast<unsigned char>(text[p])]) ++p;
+  p = nameEnd(text, length, p);
   bool nameFound = p > nameStart;
   int32_t nameEnd = p - 1;
   if (p >= length || text[p] == '>') {
@@ -49,7 +78,7 @@ bool readToken(const char* text, int32_t length, int32_t start, int32_t& count, 
     return nameFound;
   }
   if (text[p] == ' ') {
-    skipSpaces(text, length, p, count);
+    skipSpaces(text, p, count);
     if (p >= length) {
       resume = p - 1;
       return nameFound;
@@ -62,7 +91,7 @@ bool readToken(const char* text, int32_t length, int32_t start, int32_t& count, 
   }
 
   ++p;  // past "="
-  skipSpaces(text, length, p, count);
+  skipSpaces(text, p, count);
   if (p >= length) {
     resume = p;
     return nameFound;
@@ -72,7 +101,7 @@ bool readToken(const char* text, int32_t length, int32_t start, int32_t& count, 
     const char* closing = findByte(text + p + 1, quote, static_cast<size_t>(length - p - 1));
     resume = closing != nullptr ? static_cast<int32_t>(closing - text) : length;
   } else {
-    while (p < length && text[p] != ' ' && text[p] != '>') ++p;
+    while (text[p] != ' ' && text[p] != '>' && text[p] != '\0') ++p;
     resume = p - 1;
   }
   return nameFound;

@@ -16,6 +16,9 @@ struct TagScan {
   int32_t count = 0;
 };
 
+// Each function takes a chunk text of `length` bytes that holds no 0 byte
+// and is followed by one (text[length] == 0): the scan stops there.
+
 // Finds the next tag at or after `from` and counts the surplus spaces in its
 // names and values; comments, CDATA, declarations and processing
 // instructions ("<!", "<?") are passed over without counting. The tag ends at
