@@ -60,35 +60,29 @@ void CNodeValues::assign(Slot& slot, const char* text, size_t length, uint32_t h
 void CNodeValues::append(const char* text, size_t length, uint32_t hash, int kind) {
   // Nothing changes when an allocation fails.
   if (length > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-  const bool newByte = (m_count & 1) == 0;
-  if (newByte) m_kinds.push_back(0);
-  try {
-    size_t slot = 0;
-    if (m_held < kRecentWindow) {
-      if (m_held == m_capacity) {
-        size_t wanted = m_capacity < 2 ? 2 : m_capacity * 2u;
-        if (wanted > static_cast<size_t>(kRecentWindow)) wanted = kRecentWindow;
-        Slot* grown = static_cast<Slot*>(std::realloc(m_slots, wanted * sizeof(Slot)));
-        if (grown == nullptr) throw std::bad_alloc();
-        m_slots = grown;
-        m_capacity = static_cast<uint8_t>(wanted);
-      }
-      slot = m_held;
-      Slot& fresh = m_slots[slot];
-      fresh.heap = nullptr;
-      assign(fresh, text, length, hash);  // on failure the slot is not held
-      ++m_held;
-    } else {
-      slot = m_next;
-      assign(m_slots[slot], text, length, hash);
-      m_next = static_cast<uint8_t>(m_next + 1 == kRecentWindow ? 0 : m_next + 1);
+  uint8_t* const kindByte = kindByteForNext();
+  size_t slot = 0;
+  if (m_held < kRecentWindow) {
+    if (m_held == m_capacity) {
+      size_t wanted = m_capacity < 2 ? 2 : m_capacity * 2u;
+      if (wanted > static_cast<size_t>(kRecentWindow)) wanted = kRecentWindow;
+      Slot* grown = static_cast<Slot*>(std::realloc(m_slots, wanted * sizeof(Slot)));
+      if (grown == nullptr) throw std::bad_alloc();
+      m_slots = grown;
+      m_capacity = static_cast<uint8_t>(wanted);
     }
-    m_tags[slot] = tagOf(hash);
-  } catch (...) {
-    if (newByte) m_kinds.pop_back();
-    throw;
+    slot = m_held;
+    Slot& fresh = m_slots[slot];
+    fresh.heap = nullptr;
+    assign(fresh, text, length, hash);  // on failure the slot is not held
+    ++m_held;
+  } else {
+    slot = m_next;
+    assign(m_slots[slot], text, length, hash);
+    m_next = static_cast<uint8_t>(m_next + 1 == kRecentWindow ? 0 : m_next + 1);
   }
-  m_kinds.back() = static_cast<uint8_t>(m_kinds.back() | ((kind & 0x0F) << ((m_count & 1) * 4)));
+  m_tags[slot] = tagOf(hash);
+  *kindByte = static_cast<uint8_t>(*kindByte | ((kind & 0x0F) << ((m_count & 1) * 4)));
   ++m_count;
 }
 
@@ -111,5 +105,25 @@ void CNodeValues::clear() {
   m_capacity = 0;
   m_next = 0;
   std::memset(m_tags, 0, sizeof m_tags);
-  std::vector<uint8_t>().swap(m_kinds);
+  std::free(m_pKinds);
+  m_pKinds = nullptr;
+  m_nKindBytes = 0;
+  std::memset(m_inlineKinds, 0, sizeof m_inlineKinds);
+}
+
+uint8_t* CNodeValues::kindByteForNext() {
+  const size_t byte = static_cast<size_t>(m_count) >> 1;
+  if (m_pKinds == nullptr && byte < kInlineKindBytes) return m_inlineKinds + byte;
+  if (m_pKinds == nullptr || byte >= m_nKindBytes) {
+    // Doubled (at least 32 bytes); the new bytes are 0.
+    const size_t held = m_pKinds != nullptr ? m_nKindBytes : kInlineKindBytes;
+    const size_t wanted = held * 2 < 32 ? 32 : held * 2;
+    uint8_t* grown = static_cast<uint8_t*>(std::realloc(m_pKinds, wanted));
+    if (grown == nullptr) throw std::bad_alloc();
+    if (m_pKinds == nullptr) std::memcpy(grown, m_inlineKinds, kInlineKindBytes);
+    std::memset(grown + held, 0, wanted - held);
+    m_pKinds = grown;
+    m_nKindBytes = wanted;
+  }
+  return m_pKinds + byte;
 }

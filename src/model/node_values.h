@@ -25,7 +25,8 @@ class CNodeValues {
   int64_t count() const { return m_count; }
   // The kind code of value `index` (0 <= index < count()).
   int kindAt(int64_t index) const {
-    return (m_kinds[static_cast<size_t>(index) >> 1] >> ((index & 1) * 4)) & 0x0F;
+    const uint8_t* kinds = m_pKinds != nullptr ? m_pKinds : m_inlineKinds;
+    return (kinds[static_cast<size_t>(index) >> 1] >> ((index & 1) * 4)) & 0x0F;
   }
 
   // 1 when the text equals one of the 40 newest recorded values.
@@ -84,5 +85,14 @@ class CNodeValues {
   uint8_t m_tags[48] = {};
   int64_t m_count = 0;
   Slot* m_slots = nullptr;
-  std::vector<uint8_t> m_kinds;
+  // The kinds, two a byte: in the node itself for the first
+  // 2 * kInlineKindBytes values (most nodes never have more), then in a
+  // block of m_nKindBytes bytes. Bytes past the values are 0.
+  static constexpr size_t kInlineKindBytes = 8;
+  uint8_t* m_pKinds = nullptr;  // null: m_inlineKinds
+  size_t m_nKindBytes = 0;
+  uint8_t m_inlineKinds[kInlineKindBytes] = {};
+
+  // Room for the kind byte of value m_count; throws std::bad_alloc.
+  uint8_t* kindByteForNext();
 };
