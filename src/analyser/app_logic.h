@@ -114,8 +114,14 @@ class CAppLogic final {
   void listNamesOfSize(int32_t length, CStringList& list) const {
     NamingStats::listNamesOfSize(m_pRoot, length, list);
   }
-  void computeReducedSize(CElement* element, int32_t& index, int64_t& size) const {
-    NamingStats::computeReducedSize(element, index, size);
+  // The structure size with reduced names: from the naming post-pass, or
+  // (when it did not run: a failed parse) by a walk of the tree.
+  int64_t getReducedNameSize() const {
+    int64_t size = 0;
+    if (m_naming.getReducedSize(size)) return size;
+    int32_t index = 0;
+    NamingStats::computeReducedSize(m_pRoot, index, size);
+    return size;
   }
 
   // ---- Attributes ----

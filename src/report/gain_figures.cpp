@@ -6,8 +6,7 @@ CGainFigures computeGainFigures(const CAppLogic& analyser) {
   CGainFigures gains;
   gains.totalSize = analyser.getNamingTotalSize();
   if (gains.totalSize == 0) gains.totalSize = 1;
-  int32_t index = 0;
-  analyser.computeReducedSize(analyser.getRoot(), index, gains.reducedSize);
+  gains.reducedSize = analyser.getReducedNameSize();
   gains.namingSaved = gains.totalSize - gains.reducedSize;
   if (analyser.getDistinctPatterns() == 1)
     gains.patternSaved =

@@ -23,5 +23,5 @@ inline int64_t patternGain(int64_t occurrences, int64_t size, int64_t flattened)
   return occurrences * (size - flattened);
 }
 
-// Reads the analyser's last input; walks the tree once for the reduced size.
+// Reads the analyser's last input.
 CGainFigures computeGainFigures(const CAppLogic& analyser);

@@ -18,10 +18,28 @@ int32_t reducedNameLength(int32_t k) { return k < 26 ? 1 : 2 + (k - 26) / 36; }
 
 int hasEndTag(const CElement* element) { return element->getHasValue() == 1 || element->getChildCount() > 0; }
 
+namespace {
+// The reduced-name bytes of one element and its attributes, numbered from
+// index on (in-out).
+int64_t reducedBytes(const CElement* node, int32_t& index) {
+  int64_t bytes = reducedNameLength(index) * node->getCount();
+  index += 1;
+  int64_t size = hasEndTag(node) ? bytes * 2 : bytes;
+  for (const CAttribute* attribute : node->getAttributes()) {
+    if (attribute == nullptr) continue;
+    size += reducedNameLength(index) * attribute->getCount();
+    index += 1;
+  }
+  return size;
+}
+}  // namespace
+
 void NamingStats::reset() {
   m_nameCountHistogram.clear();
   m_nameBytesHistogram.clear();
   m_nMaxCount = 0;
+  m_nReducedSize = 0;
+  m_bReducedSizeKnown = false;
 }
 
 void NamingStats::addNameCount(int32_t length, int64_t n) { addToSlot(m_nameCountHistogram, length, n); }
@@ -29,7 +47,9 @@ void NamingStats::addNameCount(int32_t length, int64_t n) { addToSlot(m_nameCoun
 void NamingStats::addNameBytes(int32_t length, int64_t n) { addToSlot(m_nameBytesHistogram, length, n); }
 
 void NamingStats::computeNaming(CElement* root) {
+  int32_t index = 0;
   forEachElement(root, [&](CElement* node, int32_t) {
+    m_nReducedSize += reducedBytes(node, index);
     int32_t length = nameLength(node);
     int64_t count = node->getCount();
     m_nMaxCount = std::max(m_nMaxCount, count);
@@ -47,6 +67,7 @@ void NamingStats::computeNaming(CElement* root) {
       addNameBytes(attributeLength, attributeLength * attributeCount);
     }
   });
+  m_bReducedSizeKnown = true;
 }
 
 int64_t NamingStats::getNamingTotalSize() const {
@@ -91,14 +112,5 @@ void NamingStats::listNamesOfSize(CElement* root, int32_t length, CStringList& l
 }
 
 void NamingStats::computeReducedSize(CElement* element, int32_t& index, int64_t& size) {
-  forEachElement(element, [&](CElement* node, int32_t) {
-    int64_t bytes = reducedNameLength(index) * node->getCount();
-    index += 1;
-    size += hasEndTag(node) ? bytes * 2 : bytes;
-    for (const CAttribute* attribute : node->getAttributes()) {
-      if (attribute == nullptr) continue;
-      size += reducedNameLength(index) * attribute->getCount();
-      index += 1;
-    }
-  });
+  forEachElement(element, [&](CElement* node, int32_t) { size += reducedBytes(node, index); });
 }

@@ -14,7 +14,8 @@ class NamingStats {
   void reset();
 
   // The post-pass: fills both histograms from the tree below root, takes the
-  // largest count of any node, and unmarks every node.
+  // largest count of any node, adds up the structure size with reduced
+  // names (see computeReducedSize), and unmarks every node.
   void computeNaming(CElement* root);
 
   int64_t getNamingTotalSize() const;
@@ -26,6 +27,12 @@ class NamingStats {
   int64_t getNamingBytes(int32_t length) const;
   // Largest count of any node: the pattern's occurrences.
   int64_t getMaxCount() const { return m_nMaxCount; }
+  // The structure size with reduced names of the whole tree, once
+  // computeNaming ran since the last reset (else false).
+  bool getReducedSize(int64_t& size) const {
+    size = m_nReducedSize;
+    return m_bReducedSizeKnown;
+  }
 
   // Appends a copy of every node name of that length below root, in walk
   // order; the caller owns the copies.
@@ -43,6 +50,8 @@ class NamingStats {
   // Slot L: bytes that names of length L take in the stream.
   CGrowArray<int64_t> m_nameBytesHistogram;
   int64_t m_nMaxCount = 0;
+  int64_t m_nReducedSize = 0;
+  bool m_bReducedSizeKnown = false;
 };
 
 // Length of the reduced name given to node number k of the walk.

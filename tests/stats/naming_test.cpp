@@ -22,8 +22,10 @@ std::vector<std::string> namesOfSize(const CAppLogic& logic, int32_t length) {
 int64_t reducedSize(const CAppLogic& logic, int32_t* nodes = nullptr) {
   int32_t index = 0;
   int64_t size = 0;
-  logic.computeReducedSize(logic.getRoot(), index, size);
+  NamingStats::computeReducedSize(logic.getRoot(), index, size);
   if (nodes != nullptr) *nodes = index;
+  // The figure the naming post-pass kept is the walk's.
+  EXPECT_EQ(logic.getReducedNameSize(), size);
   return size;
 }
 
