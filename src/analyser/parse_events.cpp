@@ -114,11 +114,15 @@ void XMLCALL applyStartElement(void* userData, const XML_Char* name, const XML_C
   driver->direct()->apply([&](CTreeBuilder& builder) { builder.cbk_startElement(name, attributes); });
 }
 
-void XMLCALL applyEndElement(void* userData, const XML_Char*) {
+// An event without fields of its own.
+template <void (CTreeBuilder::*kEvent)()>
+void applyPlain(void* userData) {
   CParserDriver* driver = driverOf(userData);
   driver->noteEvent();
-  driver->direct()->apply([](CTreeBuilder& builder) { builder.cbk_endElement(); });
+  driver->direct()->apply([](CTreeBuilder& builder) { (builder.*kEvent)(); });
 }
+
+void XMLCALL applyEndElement(void* userData, const XML_Char*) { applyPlain<&CTreeBuilder::cbk_endElement>(userData); }
 
 void XMLCALL applyCharacterData(void* userData, const XML_Char* text, int length) {
   if (text == nullptr || length <= 0) return;
@@ -133,40 +137,41 @@ void XMLCALL applyComment(void* userData, const XML_Char* text) {
   driver->direct()->apply([&](CTreeBuilder& builder) { builder.cbk_comment(text != nullptr ? text : ""); });
 }
 
-void XMLCALL applyStartCData(void* userData) {
-  CParserDriver* driver = driverOf(userData);
-  driver->noteEvent();
-  driver->direct()->apply([](CTreeBuilder& builder) { builder.cbk_startCData(); });
-}
-
-void XMLCALL applyEndCData(void* userData) {
-  CParserDriver* driver = driverOf(userData);
-  driver->noteEvent();
-  driver->direct()->apply([](CTreeBuilder& builder) { builder.cbk_endCData(); });
-}
-
+void XMLCALL applyStartCData(void* userData) { applyPlain<&CTreeBuilder::cbk_startCData>(userData); }
+void XMLCALL applyEndCData(void* userData) { applyPlain<&CTreeBuilder::cbk_endCData>(userData); }
 void XMLCALL applyInstruction(void* userData, const XML_Char*, const XML_Char*) {
-  CParserDriver* driver = driverOf(userData);
-  driver->noteEvent();
-  driver->direct()->apply([](CTreeBuilder& builder) { builder.cbk_processingInstruction(); });
+  applyPlain<&CTreeBuilder::cbk_processingInstruction>(userData);
+}
+
+// One callback per kind of event.
+struct Handlers {
+  XML_StartElementHandler startElement;
+  XML_EndElementHandler endElement;
+  XML_CharacterDataHandler text;
+  XML_CommentHandler comment;
+  XML_StartCdataSectionHandler startCData;
+  XML_EndCdataSectionHandler endCData;
+  XML_ProcessingInstructionHandler instruction;
+};
+
+void setHandlers(XML_Parser parser, const Handlers& handlers) {
+  XML_SetElementHandler(parser, handlers.startElement, handlers.endElement);
+  XML_SetCharacterDataHandler(parser, handlers.text);
+  XML_SetCommentHandler(parser, handlers.comment);
+  XML_SetCdataSectionHandler(parser, handlers.startCData, handlers.endCData);
+  XML_SetProcessingInstructionHandler(parser, handlers.instruction);
 }
 
 }  // namespace
 
 void registerDirectHandlers(XML_Parser parser) {
-  XML_SetElementHandler(parser, applyStartElement, applyEndElement);
-  XML_SetCharacterDataHandler(parser, applyCharacterData);
-  XML_SetCommentHandler(parser, applyComment);
-  XML_SetCdataSectionHandler(parser, applyStartCData, applyEndCData);
-  XML_SetProcessingInstructionHandler(parser, applyInstruction);
+  setHandlers(parser, {applyStartElement, applyEndElement, applyCharacterData, applyComment, applyStartCData,
+                       applyEndCData, applyInstruction});
 }
 
 void registerEventRecorders(XML_Parser parser) {
-  XML_SetElementHandler(parser, recordStartElement, recordEndElement);
-  XML_SetCharacterDataHandler(parser, recordCharacterData);
-  XML_SetCommentHandler(parser, recordComment);
-  XML_SetCdataSectionHandler(parser, recordStartCData, recordEndCData);
-  XML_SetProcessingInstructionHandler(parser, recordInstruction);
+  setHandlers(parser, {recordStartElement, recordEndElement, recordCharacterData, recordComment, recordStartCData,
+                       recordEndCData, recordInstruction});
 }
 
 void recordChunkStart(CEventQueue& queue, const char* chunk, int32_t length) {

@@ -81,34 +81,41 @@ unsigned long long currentAddressSpace() {
 }
 
 TEST_P(OutOfMemory, AnalyserFailsWithCode4000AndLogsIt) {
-  // In a child of this test, with the log on and the limit a little above
-  // what the child already uses.
-  const std::string big = m_dir.path() + "/big.xml";
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(m_dir.path().c_str()) != 0) _exit(10);
-    g_bLogEnabled = 1;
-    unsigned long long limit = currentAddressSpace() + (kLimitMiB << 20);
-    rlimit bound{limit, limit};
-    if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(11);
-    int code = 0;
-    {
-      CAppLogic analyser;
-      if (analyser.process(big.c_str()) != 0) _exit(12);
-      if (g_nLastError != 4000) _exit(13);
-      if (analyser.getFailureReason() != "out of memory") _exit(14);
-      // The same analyser goes on with the next input.
-      if (analyser.process((m_dir.path() + "/next.xml").c_str()) != 1) _exit(15);
-      code = analyser.getNbTotalElements() == 3 ? 0 : 16;
+  // With its analysis threads, and with every event applied at once on the
+  // reading thread (as a batch runs its small inputs).
+  for (const bool threads : {true, false}) {
+    SCOPED_TRACE(threads ? "threads" : "one thread");
+    // In a child of this test, with the log on and the limit a little above
+    // what the child already uses.
+    const std::string big = m_dir.path() + "/big.xml";
+    std::remove((m_dir.path() + "/logfile.log").c_str());
+    pid_t child = fork();
+    if (child == 0) {
+      if (chdir(m_dir.path().c_str()) != 0) _exit(10);
+      g_bLogEnabled = 1;
+      unsigned long long limit = currentAddressSpace() + (kLimitMiB << 20);
+      rlimit bound{limit, limit};
+      if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(11);
+      int code = 0;
+      {
+        CAppLogic analyser;
+        if (!threads) analyser.setThreadsFrom(int64_t{1} << 40);
+        if (analyser.process(big.c_str()) != 0) _exit(12);
+        if (g_nLastError != 4000) _exit(13);
+        if (analyser.getFailureReason() != "out of memory") _exit(14);
+        // The same analyser goes on with the next input.
+        if (analyser.process((m_dir.path() + "/next.xml").c_str()) != 1) _exit(15);
+        code = analyser.getNbTotalElements() == 3 ? 0 : 16;
+      }
+      std::fflush(nullptr);
+      _exit(code);
     }
-    std::fflush(nullptr);
-    _exit(code);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the exit codes of the child above";
+    EXPECT_NE(readFile(m_dir.path() + "/logfile.log").find("Out of memory"), std::string::npos);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the exit codes of the child above";
-  EXPECT_NE(readFile(m_dir.path() + "/logfile.log").find("Out of memory"), std::string::npos);
 }
 
 TEST_P(OutOfMemory, ProgramFailsTheInputAndTheBatchGoesOn) {
