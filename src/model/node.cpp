@@ -6,7 +6,7 @@
 #include "model/value_shape.h"
 #include "model/value_sink.h"
 
-CNode::~CNode() { clearOwnValues(); }
+CNode::~CNode() = default;
 
 void CNode::assignName(std::optional<std::string>& target, const char* name) {
   if (name == nullptr) return;

@@ -96,16 +96,20 @@ std::vector<std::string> CNodeValues::recentTexts() const {
   return texts;
 }
 
-void CNodeValues::clear() {
+void CNodeValues::release() {
   for (size_t k = 0; k < m_held; ++k) std::free(m_slots[k].heap);
   std::free(m_slots);
+  std::free(m_pKinds);
+}
+
+void CNodeValues::clear() {
+  release();
   m_slots = nullptr;
   m_count = 0;
   m_held = 0;
   m_capacity = 0;
   m_next = 0;
   std::memset(m_tags, 0, sizeof m_tags);
-  std::free(m_pKinds);
   m_pKinds = nullptr;
   m_nKindBytes = 0;
   std::memset(m_inlineKinds, 0, sizeof m_inlineKinds);

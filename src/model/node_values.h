@@ -17,7 +17,7 @@ class CNodeValues {
   static_assert(kRecentWindow <= 48, "isRecent reads the tags as three 16-byte blocks");
 
   CNodeValues() = default;
-  ~CNodeValues() { clear(); }
+  ~CNodeValues() { release(); }
   CNodeValues(const CNodeValues&) = delete;
   CNodeValues& operator=(const CNodeValues&) = delete;
 
@@ -71,6 +71,8 @@ class CNodeValues {
   };
   static_assert(sizeof(Slot) == 32, "two slots a cache line");
 
+  // Frees the storage, leaving the fields as they are.
+  void release();
   // Stores the text in a slot that holds one already (or was just zeroed).
   static void assign(Slot& slot, const char* text, size_t length, uint32_t hash);
 
