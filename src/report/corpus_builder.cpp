@@ -11,13 +11,16 @@ void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownN
     addUnmerged(shownName, status);
     return;
   }
-  // The input's facts are taken outside the lock: they belong to its analyser.
-  CCorpusTree document;
-  corpusTreeOf(analyser.getRoot(), document);
-  addDocument(document, analyser.getStreamSize());
+  // The input's facts are gathered outside the lock (they belong to its
+  // analyser), so that only their lookups in the corpus hold it.
+  CDocumentFacts document;
+  documentFactsOf(analyser.getRoot(), document);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_tree.add(document);
+  m_nBytes += analyser.getStreamSize();
 }
 
-void CCorpusBuilder::addDocument(CCorpusTree& document, int64_t bytes) {
+void CCorpusBuilder::addDocument(const CCorpusTree& document, int64_t bytes) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_tree.merge(document);
   m_nBytes += bytes;
@@ -30,10 +33,14 @@ void CCorpusBuilder::addUnmerged(std::string_view shownName, std::string_view st
 
 CCorpusSummary CCorpusBuilder::summary() const {
   std::lock_guard<std::mutex> lock(m_mutex);
+  return summaryOf(CCorpusListing(m_tree));
+}
+
+CCorpusSummary CCorpusBuilder::summaryOf(const CCorpusListing& listing) const {
   CCorpusSummary summary;
   summary.merged = m_tree.root().documents;
   summary.bytes = m_nBytes;
-  m_tree.walk([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
+  listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
     ++summary.paths;
     if (node.documents == summary.merged) ++summary.inEveryDocument;
     if (node.documents == 1) ++summary.inOneDocument;
@@ -45,7 +52,10 @@ CCorpusSummary CCorpusBuilder::summary() const {
 
 int CCorpusBuilder::write(const std::string& directory, bool page, bool json, bool index,
                           std::string& failure) const {
-  const CCorpusSummary facts = summary();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  // One canonical listing for every output.
+  const CCorpusListing listing(m_tree);
+  const CCorpusSummary facts = summaryOf(listing);
   std::string reasons;
   auto writeOne = [&](std::string_view name, const std::function<void(const CTextSink&)>& content) {
     CReportTarget target(pathInDirectory(directory, name));
@@ -58,11 +68,11 @@ int CCorpusBuilder::write(const std::string& directory, bool page, bool json, bo
                writeErrorText(target.error());
     return false;
   };
-  bool ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(m_tree, sink); });
+  bool ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, sink); });
   if (page)
     ok = writeOne(kCorpusPageName,
-                  [&](const CTextSink& sink) { writeCorpusPage(m_tree, facts, json, index, sink); }) && ok;
-  if (json) ok = writeOne(kCorpusJsonName, [&](const CTextSink& sink) { sink(formatCorpusJson(m_tree, facts)); }) && ok;
+                  [&](const CTextSink& sink) { writeCorpusPage(listing, facts, json, index, sink); }) && ok;
+  if (json) ok = writeOne(kCorpusJsonName, [&](const CTextSink& sink) { writeCorpusJson(listing, facts, sink); }) && ok;
   failure = reasons;
   return ok ? 1 : 0;
 }

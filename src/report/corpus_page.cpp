@@ -1,5 +1,6 @@
 // quarvel-corpus.html: the summary of the corpus and its tree as an
 // indented table, in the style of the reports and the batch index.
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -15,23 +16,43 @@ namespace {
 
 constexpr int kCorpusHead = 162;
 constexpr int kCorpusEnd = 163;
+constexpr size_t kRowBlock = 64 * 1024;
 
 std::string summaryRow(const std::string& label, const std::string& value) {
   return "<tr><th scope=\"row\">" + label + "</th><td class=\"number\">" + value + "</td></tr>\n";
 }
 
-// count of total in percent with two decimals (printf is slow for a
-// million rows).
-std::string shareText(int64_t count, int64_t total) {
-  const long long hundredths = total > 0 ? std::llround(percentOf(count, total) * 100) : 0;
-  std::string text = std::to_string(hundredths / 100) + ".";
-  const long long rest = hundredths % 100;
-  text += static_cast<char>('0' + rest / 10);
-  text += static_cast<char>('0' + rest % 10);
-  return text + "%";
+void appendNumber(std::string& out, long long number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
 }
 
-std::string datatypeName(const CCorpusNode& node) {
+// count of total in percent with two decimals (printf is slow for a
+// million rows).
+void appendShare(std::string& out, int64_t count, int64_t total) {
+  const long long hundredths = total > 0 ? std::llround(percentOf(count, total) * 100) : 0;
+  appendNumber(out, hundredths / 100);
+  const long long rest = hundredths % 100;
+  out += '.';
+  out += static_cast<char>('0' + rest / 10);
+  out += static_cast<char>('0' + rest % 10);
+  out += '%';
+}
+
+// A name as the page shows it; most names are plain ASCII with nothing to
+// escape, and go as they are.
+void appendName(std::string& out, std::string_view name) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"') {
+      out += escapeHtml(nameToUtf8(name));
+      return;
+    }
+  }
+  out += name;
+}
+
+const char* datatypeName(const CCorpusNode& node) {
   if (const char* datatype = datatypeOfForms(node.datatypeForms())) return datatype;
   if (node.attribute || node.hadText) return "text";
   return node.children.empty() ? "empty" : "";
@@ -39,7 +60,7 @@ std::string datatypeName(const CCorpusNode& node) {
 
 }  // namespace
 
-void writeCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
+void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
                      const CTextSink& sink) {
   CChunkedText page(sink);
   page += findEmbeddedTemplate(kCorpusHead).bytes;
@@ -69,34 +90,40 @@ void writeCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, boo
   page += "<h2>Corpus tree</h2>\n<table class=\"corpus\" id=\"tree\">\n<thead>\n<tr><th>Path</th><th>Documents</th>"
           "<th>Share of documents</th><th>Occurrences</th><th>Per parent, fewest</th><th>Per parent, most</th>"
           "<th>Required</th><th>Kind</th><th>Datatype</th></tr>\n</thead>\n<tbody>\n";
-  std::string row;  // one buffer for every row: a corpus may have a million paths
-  auto cell = [&row](std::string_view open, std::string_view text) {
-    row += open;
-    row += text;
-    row += "</td>";
-  };
-  tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-    row.clear();
-    row += node.attribute ? "<tr><td class=\"attribute\" style=\"padding-left: " : "<tr><td style=\"padding-left: ";
-    row += std::to_string(8 + 16 * (level + (node.attribute ? 1 : 0)));
-    row += node.attribute ? "px\">@" : "px\">&lt;";
-    row += escapeHtml(nameToUtf8(node.name));
-    row += node.attribute ? "</td>" : "&gt;</td>";
-    const char* kNumber = "<td class=\"number\">";
-    cell(kNumber, std::to_string(node.documents));
-    cell(kNumber, shareText(node.documents, summary.merged));
-    cell(kNumber, std::to_string(node.occurrences));
-    cell(kNumber, std::to_string(node.minPerParent()));
-    cell(kNumber, std::to_string(node.maxPerParent));
-    cell("<td>", node.required() ? "required" : "optional");
-    cell("<td>", valueKindName(node.kindByCounts()));
-    cell("<td>", datatypeName(node));
-    row += "</tr>\n";
-    page += row;
+  std::string rows;  // a block of rows at a time: a corpus may have a million paths
+  constexpr std::string_view kNumber = "</td><td class=\"number\">";
+  listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+    rows += node.attribute ? "<tr><td class=\"attribute\" style=\"padding-left: " : "<tr><td style=\"padding-left: ";
+    appendNumber(rows, 8 + 16 * (level + (node.attribute ? 1 : 0)));
+    rows += node.attribute ? "px\">@" : "px\">&lt;";
+    appendName(rows, node.name);
+    rows += node.attribute ? "</td><td class=\"number\">" : "&gt;</td><td class=\"number\">";
+    appendNumber(rows, node.documents);
+    rows += kNumber;
+    appendShare(rows, node.documents, summary.merged);
+    rows += kNumber;
+    appendNumber(rows, node.occurrences);
+    rows += kNumber;
+    appendNumber(rows, node.minPerParent());
+    rows += kNumber;
+    appendNumber(rows, node.maxPerParent);
+    rows += "</td><td>";
+    rows += node.required() ? "required" : "optional";
+    rows += "</td><td>";
+    rows += valueKindName(node.kindByCounts());
+    rows += "</td><td>";
+    rows += datatypeName(node);
+    rows += "</td></tr>\n";
+    if (rows.size() >= kRowBlock) {
+      page += rows;
+      rows.clear();
+    }
   });
+  page += rows;
   page += findEmbeddedTemplate(kCorpusEnd).bytes;
 }
 
 std::string formatCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex) {
-  return collectText([&](const CTextSink& sink) { writeCorpusPage(tree, summary, linkJson, linkIndex, sink); });
+  const CCorpusListing listing(tree);
+  return collectText([&](const CTextSink& sink) { writeCorpusPage(listing, summary, linkJson, linkIndex, sink); });
 }

@@ -43,12 +43,12 @@ std::string literal(const std::string& text) {
 // other element there declares one, else any of those seen, or none.
 class CNameWriter {
  public:
-  explicit CNameWriter(const CCorpusTree& tree) {
+  explicit CNameWriter(const CCorpusListing& listing) {
     std::map<std::string, std::set<std::string>> bound;  // prefix -> URIs
     std::set<std::string> used;                          // prefixes in names
     const CCorpusNode* top = nullptr;
-    tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-      std::string prefix;
+    std::string prefix;
+    listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
       if (splitPrefix(node.name, prefix)) used.insert(prefix);
       if (node.attribute) return;
       if (level == 0) {
@@ -158,9 +158,13 @@ class CNameWriter {
   std::string m_declarations;
 };
 
-std::string datatypeOf(uint8_t forms) {
-  const char* datatype = datatypeOfForms(forms);
-  return datatype != nullptr ? std::string("xsd:") + datatype : "text";
+void appendDatatype(std::string& out, uint8_t forms) {
+  if (const char* datatype = datatypeOfForms(forms)) {
+    out += "xsd:";
+    out += datatype;
+  } else {
+    out += "text";
+  }
 }
 
 const char* cardinality(const CCorpusNode& node) {
@@ -175,7 +179,7 @@ const char* cardinality(const CCorpusNode& node) {
 // pattern is written; the names taken are kept for the whole schema.
 class CPatternNames {
  public:
-  std::string nameOf(const CCorpusNode& node) {
+  const std::string& nameOf(const CCorpusNode& node) {
     auto found = m_names.find(&node);
     if (found != m_names.end()) return found->second;
     std::string own;
@@ -193,8 +197,7 @@ class CPatternNames {
       while (m_taken.count(name) != 0);
     }
     m_taken.insert(name);
-    m_names.emplace(&node, name);
-    return name;
+    return m_names.emplace(&node, std::move(name)).first->second;
   }
   // The node's own pattern is written: its name is needed no more (its
   // children's names, made from it, are made already).
@@ -209,49 +212,72 @@ class CPatternNames {
 
 }  // namespace
 
-void writeCorpusSchema(const CCorpusTree& tree, const CTextSink& sink) {
+void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
   CChunkedText out(sink);
-  const CNameWriter names(tree);
+  const CNameWriter names(listing);
   CPatternNames patterns;
-  out += "# The schema that the " + std::to_string(tree.root().documents) +
+  out += "# The schema that the " + std::to_string(listing.tree().root().documents) +
          " documents of the corpus imply, written by quarvel: one pattern per element path.\n";
   out += names.declarations();
   out += "\nstart =";
-  const CChildOrder starts = canonicalChildOrder(tree.root());
+  const CChildOrder& starts = listing.rootOrder();
   if (starts.children.empty()) out += " notAllowed";
-  for (size_t i = 0; i < starts.children.size(); ++i)
-    out += (i != 0 ? " | " : " ") + patterns.nameOf(*starts.children[i]);
+  for (size_t i = 0; i < starts.children.size(); ++i) {
+    out += i != 0 ? " | " : " ";
+    out += patterns.nameOf(*starts.children[i]);
+  }
   out += "\n";
   const CCorpusNode* top = nullptr;
-  tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder* childOrder) {
+  std::string line;  // one pattern
+  listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder* childOrder) {
     if (node.attribute) return;
     if (level == 0) top = &node;
-    std::vector<std::string> parts;
-    for (const auto& [name, attribute] : node.attributes)
-      parts.push_back("attribute " + names.attributeName(name) + " { " + datatypeOf(attribute->datatypeForms()) +
-                      " }" + (attribute->required() ? "" : "?"));
+    line.clear();
+    line += patterns.nameOf(node);
+    line += " = element ";
+    line += names.elementName(node.name, top);
+    line += " { ";
+    bool first = true;  // no part written yet
+    auto nextPart = [&] {
+      if (!first) line += ", ";
+      first = false;
+    };
+    auto attributePart = [&](const CCorpusNode& attribute) {
+      nextPart();
+      line += "attribute ";
+      line += names.attributeName(attribute.name);
+      line += " { ";
+      appendDatatype(line, attribute.datatypeForms());
+      line += attribute.required() ? " }" : " }?";
+    };
+    if (node.attributes.size() == 1)
+      attributePart(*node.attributes.unordered().front());
+    else if (!node.attributes.empty())
+      for (const CCorpusNode* attribute : node.attributes.byName()) attributePart(*attribute);
     const CChildOrder& order = *childOrder;
     if (!order.children.empty()) {
-      std::string items;
-      for (size_t i = 0; i < order.children.size(); ++i)
-        items += (i != 0 ? (order.sequence ? ", " : " & ") : "") + patterns.nameOf(*order.children[i]) +
-                 cardinality(*order.children[i]);
-      if (node.hadText)
-        parts.push_back("mixed { " + items + " }");
-      else
-        parts.push_back(order.children.size() > 1 && !parts.empty() ? "(" + items + ")" : items);
+      const bool group = !node.hadText && order.children.size() > 1 && !first;
+      nextPart();
+      line += node.hadText ? "mixed { " : group ? "(" : "";
+      for (size_t i = 0; i < order.children.size(); ++i) {
+        if (i != 0) line += order.sequence ? ", " : " & ";
+        line += patterns.nameOf(*order.children[i]);
+        line += cardinality(*order.children[i]);
+      }
+      line += node.hadText ? " }" : group ? ")" : "";
     } else if (node.hadText) {
-      parts.push_back(datatypeOf(node.datatypeForms()));
-    } else if (parts.empty()) {
-      parts.push_back("empty");
+      nextPart();
+      appendDatatype(line, node.datatypeForms());
+    } else if (first) {
+      line += "empty";
     }
-    std::string body;
-    for (size_t i = 0; i < parts.size(); ++i) body += (i != 0 ? ", " : "") + parts[i];
-    out += patterns.nameOf(node) + " = element " + names.elementName(node.name, top) + " { " + body + " }\n";
+    line += " }\n";
+    out += line;
     patterns.forget(node);
   });
 }
 
 std::string formatCorpusSchema(const CCorpusTree& tree) {
-  return collectText([&tree](const CTextSink& sink) { writeCorpusSchema(tree, sink); });
+  const CCorpusListing listing(tree);
+  return collectText([&listing](const CTextSink& sink) { writeCorpusSchema(listing, sink); });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,12 @@ using testing_support::analyseDocument;
 
 namespace {
 
-const CCorpusNode* child(const CCorpusNode& node, const std::string& name) {
-  auto found = node.children.find(name);
-  return found != node.children.end() ? found->second.get() : nullptr;
+const CCorpusNode* child(const CCorpusNode& node, const std::string& name) { return node.child(name); }
+
+std::set<std::pair<std::string, std::string>> beforeNames(const CCorpusNode& node) {
+  std::set<std::pair<std::string, std::string>> out;
+  for (const auto& [a, b] : node.beforeByName()) out.emplace(a->name, b->name);
+  return out;
 }
 
 std::vector<std::string> names(const CChildOrder& order) {
@@ -38,7 +42,7 @@ TEST(CorpusTree, FactsOfOneDocument) {
           tree);
   const CCorpusNode* r = child(tree.root(), "r");
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->attributes.count("xmlns:p"), 0u);  // a declaration, not an attribute
+  EXPECT_EQ(r->attributeNamed("xmlns:p"), nullptr);  // a declaration, not an attribute
   EXPECT_EQ(r->namespaces.at("p").uris, (std::set<std::string>{"urn:p"}));
   const CCorpusNode* a = child(*r, "a");
   EXPECT_EQ(a->occurrences, 3);
@@ -47,7 +51,8 @@ TEST(CorpusTree, FactsOfOneDocument) {
   EXPECT_TRUE(a->hadText);
   EXPECT_TRUE(a->mixed);
   EXPECT_TRUE(a->emptyValue);  // the third a carried no text
-  const CCorpusNode* k = a->attributes.at("k").get();
+  const CCorpusNode* k = a->attributeNamed("k");
+  ASSERT_NE(k, nullptr);
   EXPECT_EQ(k->minPerParent(), 0);
   EXPECT_TRUE(k->emptyValue);
   const CCorpusNode* b = child(*a, "b");
@@ -58,7 +63,7 @@ TEST(CorpusTree, FactsOfOneDocument) {
   EXPECT_EQ(c->datatypeForms() & kFormInteger, kFormInteger);
   EXPECT_EQ(c->kindByCounts(), 1);  // "number"
   EXPECT_EQ(a->datatypeForms(), 0);
-  EXPECT_EQ(r->before, (std::set<std::pair<std::string, std::string>>{
+  EXPECT_EQ(beforeNames(*r), (std::set<std::pair<std::string, std::string>>{
                            {"a", "c"}, {"c", "a"}, {"a", "p:d"}, {"c", "p:d"}}));
 }
 
@@ -111,10 +116,11 @@ TEST(CorpusTree, CanonicalChildOrder) {
       {{{"a", "b"}, {"b", "c"}, {"c", "a"}}, {"a", "b", "c"}, false},    // a cycle, broken by name
   };
   for (const auto& c : cases) {
-    CCorpusNode element(nullptr, "e", false);
-    for (const char* name : {"a", "b", "c"})
-      element.children.emplace(name, std::make_unique<CCorpusNode>(&element, name, false));
-    element.before.insert(c.before.begin(), c.before.end());
+    CCorpusTree tree;
+    CCorpusNode& element = tree.childOf(tree.root(), "e", false);
+    // Added out of name order: the order of creation must not show.
+    for (const char* name : {"c", "a", "b"}) tree.childOf(element, name, false);
+    for (const auto& [a, b] : c.before) element.addBefore(*element.child(a), *element.child(b));
     const CChildOrder order = canonicalChildOrder(element);
     EXPECT_EQ(names(order), c.order);
     EXPECT_EQ(order.sequence, c.sequence);
