@@ -4,11 +4,9 @@
 #include <queue>
 
 #include "model/element.h"
+#include "model/node_values.h"
 
-uint32_t corpusNameHash(std::string_view name) {
-  const size_t hash = std::hash<std::string_view>{}(name);
-  return static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
-}
+uint32_t corpusNameHash(std::string_view name) { return CNodeValues::hashText(name.data(), name.size()); }
 
 void CCorpusFacts::merge(const CCorpusFacts& other) {
   fewestPresent = documents == 0 ? other.fewestPresent : std::min(fewestPresent, other.fewestPresent);
@@ -25,14 +23,15 @@ void CCorpusFacts::merge(const CCorpusFacts& other) {
 
 CCorpusNode* CCorpusChildren::find(std::string_view name, uint32_t hash) const {
   if (m_index.empty()) {
-    for (CCorpusNode* node : m_nodes)
-      if (node->hash == hash && node->name == name) return node;
+    for (size_t i = 0; i < m_hashes.size(); ++i)
+      if (m_hashes[i] == hash && m_nodes[i]->name == name) return m_nodes[i];
     return nullptr;
   }
   const size_t mask = m_index.size() - 1;
   for (size_t slot = hash & mask; m_index[slot] != 0; slot = (slot + 1) & mask) {
-    CCorpusNode* node = m_nodes[m_index[slot] - 1];
-    if (node->hash == hash && node->name == name) return node;
+    if (static_cast<uint32_t>(m_index[slot] >> 32) != hash) continue;
+    CCorpusNode* node = m_nodes[static_cast<uint32_t>(m_index[slot]) - 1];
+    if (node->name == name) return node;
   }
   return nullptr;
 }
@@ -47,27 +46,31 @@ std::vector<const CCorpusNode*> CCorpusChildren::byName() const {
 void CCorpusChildren::add(CCorpusNode* node) {
   node->ordinal = static_cast<uint32_t>(m_nodes.size());
   m_nodes.push_back(node);
-  if (m_nodes.size() <= kLinear) return;
+  if (m_nodes.size() <= kLinear) {
+    m_hashes.push_back(node->hash);
+    return;
+  }
   if (m_nodes.size() * 2 > m_index.size()) {
     rebuildIndex();
     return;
   }
+  place(m_nodes.size() - 1);
+}
+
+void CCorpusChildren::place(size_t position) {
   const size_t mask = m_index.size() - 1;
-  size_t slot = node->hash & mask;
+  const uint32_t hash = m_nodes[position]->hash;
+  size_t slot = hash & mask;
   while (m_index[slot] != 0) slot = (slot + 1) & mask;
-  m_index[slot] = static_cast<uint32_t>(m_nodes.size());
+  m_index[slot] = (static_cast<uint64_t>(hash) << 32) | (position + 1);
 }
 
 void CCorpusChildren::rebuildIndex() {
   size_t length = 32;
   while (length < m_nodes.size() * 4) length *= 2;
   m_index.assign(length, 0);
-  const size_t mask = length - 1;
-  for (size_t i = 0; i < m_nodes.size(); ++i) {
-    size_t slot = m_nodes[i]->hash & mask;
-    while (m_index[slot] != 0) slot = (slot + 1) & mask;
-    m_index[slot] = static_cast<uint32_t>(i + 1);
-  }
+  std::vector<uint32_t>().swap(m_hashes);
+  for (size_t i = 0; i < m_nodes.size(); ++i) place(i);
 }
 
 namespace {
@@ -328,7 +331,14 @@ int32_t kindsOf(const CNode& node, CDocumentFacts& into) {
   const int64_t values = node.getValueCount();
   if (values == 0) return -1;
   std::array<int64_t, 8>& counts = into.kindCounts.emplace_back();
-  for (int64_t i = 0; i < values; ++i) ++counts[static_cast<size_t>(node.getValueKindAt(i) & 7)];
+  // Four tallies, so that a run of one kind does not wait on one counter.
+  int64_t tally[4][8] = {};
+  int64_t i = 0;
+  for (; i + 4 <= values; i += 4)
+    for (int64_t lane = 0; lane < 4; ++lane) ++tally[lane][node.getValueKindAt(i + lane) & 7];
+  for (; i < values; ++i) ++tally[0][node.getValueKindAt(i) & 7];
+  for (size_t kind = 0; kind < counts.size(); ++kind)
+    counts[kind] = tally[0][kind] + tally[1][kind] + tally[2][kind] + tally[3][kind];
   return static_cast<int32_t>(into.kindCounts.size() - 1);
 }
 

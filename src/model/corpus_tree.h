@@ -74,11 +74,14 @@ class CCorpusChildren {
 
  private:
   void rebuildIndex();
+  void place(size_t position);  // into m_index
 
   std::vector<CCorpusNode*> m_nodes;
-  // Open addressing over m_nodes (position + 1, 0 for a free slot), built
-  // once there are more than kLinear nodes; a power of two long.
-  std::vector<uint32_t> m_index;
+  // Up to kLinear nodes: their hashes, beside m_nodes, searched in turn.
+  std::vector<uint32_t> m_hashes;
+  // Past kLinear: open addressing over m_nodes, each slot the hash (high
+  // half) and position + 1 (0 for a free slot); a power of two long.
+  std::vector<uint64_t> m_index;
   static constexpr size_t kLinear = 8;
 };
 

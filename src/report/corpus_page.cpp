@@ -2,6 +2,7 @@
 // indented table, in the style of the reports and the batch index.
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "model/value_kind.h"
@@ -16,40 +17,73 @@ namespace {
 
 constexpr int kCorpusHead = 162;
 constexpr int kCorpusEnd = 163;
-constexpr size_t kRowBlock = 64 * 1024;
+// A row's bytes beside its name, numbers, kind and datatype (with room to spare).
+constexpr size_t kFixedRowBytes = 512;
 
 std::string summaryRow(const std::string& label, const std::string& value) {
   return "<tr><th scope=\"row\">" + label + "</th><td class=\"number\">" + value + "</td></tr>\n";
 }
 
-void appendNumber(std::string& out, long long number) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  out.append(digits, end);
-}
+// The rows of the tree, through a cursor into a buffer with room for a
+// whole row reserved first: a corpus may have a million paths, and literals
+// of known length copy without a call.
+class CRowWriter {
+ public:
+  explicit CRowWriter(const CTextSink& sink) : m_sink(sink), m_buffer(kBlock, '\0') {}
+  ~CRowWriter() { flush(); }
+  CRowWriter(const CRowWriter&) = delete;
+  CRowWriter& operator=(const CRowWriter&) = delete;
 
-// count of total in percent with two decimals (printf is slow for a
-// million rows).
-void appendShare(std::string& out, int64_t count, int64_t total) {
-  const long long hundredths = total > 0 ? std::llround(percentOf(count, total) * 100) : 0;
-  appendNumber(out, hundredths / 100);
-  const long long rest = hundredths % 100;
-  out += '.';
-  out += static_cast<char>('0' + rest / 10);
-  out += static_cast<char>('0' + rest % 10);
-  out += '%';
-}
-
-// A name as the page shows it; most names are plain ASCII with nothing to
-// escape, and go as they are.
-void appendName(std::string& out, std::string_view name) {
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"') {
-      out += escapeHtml(nameToUtf8(name));
-      return;
-    }
+  // Room for `bytes` more; what is held goes to the sink when they do not fit.
+  void reserve(size_t bytes) {
+    if (m_used + bytes <= m_buffer.size()) return;
+    flush();
+    if (bytes > m_buffer.size()) m_buffer.resize(bytes);
   }
-  out += name;
+  template <size_t N>
+  void literal(const char (&text)[N]) {
+    std::memcpy(m_buffer.data() + m_used, text, N - 1);
+    m_used += N - 1;
+  }
+  void text(std::string_view text) {
+    std::memcpy(m_buffer.data() + m_used, text.data(), text.size());
+    m_used += text.size();
+  }
+  void character(char c) { m_buffer[m_used++] = c; }
+  void number(long long number) {
+    char* start = m_buffer.data() + m_used;
+    m_used += static_cast<size_t>(std::to_chars(start, start + kLongestNumber, number).ptr - start);
+  }
+  // count of total in percent with two decimals.
+  void share(int64_t count, int64_t total) {
+    const long long hundredths = total > 0 ? std::llround(percentOf(count, total) * 100) : 0;
+    number(hundredths / 100);
+    const long long rest = hundredths % 100;
+    character('.');
+    character(static_cast<char>('0' + rest / 10));
+    character(static_cast<char>('0' + rest % 10));
+    character('%');
+  }
+  void flush() {
+    if (m_used != 0) m_sink(std::string_view(m_buffer.data(), m_used));
+    m_used = 0;
+  }
+
+  static constexpr size_t kLongestNumber = 24;
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  const CTextSink& m_sink;
+  std::string m_buffer;
+  size_t m_used = 0;
+};
+
+// A name needs converting or escaping for the page; most are plain ASCII
+// with nothing to escape, and go as they are.
+bool needsEscape(std::string_view name) {
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"') return true;
+  return false;
 }
 
 const char* datatypeName(const CCorpusNode& node) {
@@ -90,36 +124,53 @@ void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summar
   page += "<h2>Corpus tree</h2>\n<table class=\"corpus\" id=\"tree\">\n<thead>\n<tr><th>Path</th><th>Documents</th>"
           "<th>Share of documents</th><th>Occurrences</th><th>Per parent, fewest</th><th>Per parent, most</th>"
           "<th>Required</th><th>Kind</th><th>Datatype</th></tr>\n</thead>\n<tbody>\n";
-  std::string rows;  // a block of rows at a time: a corpus may have a million paths
-  constexpr std::string_view kNumber = "</td><td class=\"number\">";
-  listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-    rows += node.attribute ? "<tr><td class=\"attribute\" style=\"padding-left: " : "<tr><td style=\"padding-left: ";
-    appendNumber(rows, 8 + 16 * (level + (node.attribute ? 1 : 0)));
-    rows += node.attribute ? "px\">@" : "px\">&lt;";
-    appendName(rows, node.name);
-    rows += node.attribute ? "</td><td class=\"number\">" : "&gt;</td><td class=\"number\">";
-    appendNumber(rows, node.documents);
-    rows += kNumber;
-    appendShare(rows, node.documents, summary.merged);
-    rows += kNumber;
-    appendNumber(rows, node.occurrences);
-    rows += kNumber;
-    appendNumber(rows, node.minPerParent());
-    rows += kNumber;
-    appendNumber(rows, node.maxPerParent);
-    rows += "</td><td>";
-    rows += node.required() ? "required" : "optional";
-    rows += "</td><td>";
-    rows += valueKindName(node.kindByCounts());
-    rows += "</td><td>";
-    rows += datatypeName(node);
-    rows += "</td></tr>\n";
-    if (rows.size() >= kRowBlock) {
-      page += rows;
-      rows.clear();
-    }
-  });
-  page += rows;
+  page.flush();
+  {
+    CRowWriter rows(sink);
+    std::string escaped;
+    listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+      std::string_view name = node.name;
+      if (needsEscape(name)) {
+        escaped = escapeHtml(nameToUtf8(name));
+        name = escaped;
+      }
+      const char* kind = valueKindName(node.kindByCounts());
+      const char* datatype = datatypeName(node);
+      rows.reserve(kFixedRowBytes + 6 * CRowWriter::kLongestNumber + name.size() + std::strlen(kind) +
+                   std::strlen(datatype));
+      if (node.attribute)
+        rows.literal("<tr><td class=\"attribute\" style=\"padding-left: ");
+      else
+        rows.literal("<tr><td style=\"padding-left: ");
+      rows.number(8 + 16 * (level + (node.attribute ? 1 : 0)));
+      if (node.attribute)
+        rows.literal("px\">@");
+      else
+        rows.literal("px\">&lt;");
+      rows.text(name);
+      if (node.attribute)
+        rows.literal("</td><td class=\"number\">");
+      else
+        rows.literal("&gt;</td><td class=\"number\">");
+      rows.number(node.documents);
+      rows.literal("</td><td class=\"number\">");
+      rows.share(node.documents, summary.merged);
+      rows.literal("</td><td class=\"number\">");
+      rows.number(node.occurrences);
+      rows.literal("</td><td class=\"number\">");
+      rows.number(node.minPerParent());
+      rows.literal("</td><td class=\"number\">");
+      rows.number(node.maxPerParent);
+      if (node.required())
+        rows.literal("</td><td>required</td><td>");
+      else
+        rows.literal("</td><td>optional</td><td>");
+      rows.text(kind);
+      rows.literal("</td><td>");
+      rows.text(datatype);
+      rows.literal("</td></tr>\n");
+    });
+  }
   page += findEmbeddedTemplate(kCorpusEnd).bytes;
 }
 

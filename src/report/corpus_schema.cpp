@@ -1,5 +1,6 @@
 // quarvel-corpus.rnc: the RELAX NG schema (compact syntax) that the corpus
 // implies, one named pattern per element path.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -45,11 +46,11 @@ class CNameWriter {
  public:
   explicit CNameWriter(const CCorpusListing& listing) {
     std::map<std::string, std::set<std::string>> bound;  // prefix -> URIs
-    std::set<std::string> used;                          // prefixes in names
+    std::set<std::string, std::less<>> used;             // prefixes in names
     const CCorpusNode* top = nullptr;
-    std::string prefix;
+    std::string_view prefix;
     listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-      if (splitPrefix(node.name, prefix)) used.insert(prefix);
+      if (splitPrefix(node.name, prefix) && used.find(prefix) == used.end()) used.emplace(prefix);
       if (node.attribute) return;
       if (level == 0) {
         top = &node;
@@ -98,20 +99,24 @@ class CNameWriter {
 
   const std::string& declarations() const { return m_declarations; }
 
-  // `top`: the document element the element is below (or is).
-  std::string elementName(const std::string& name, const CCorpusNode* top) const {
-    std::string prefix;
-    if (splitPrefix(name, prefix)) return qualified(name, prefix);
+  // Appends the name of an element; `top`: the document element it is
+  // below (or is).
+  void appendElementName(std::string& out, const std::string& name, const CCorpusNode* top) const {
+    std::string_view prefix;
+    if (splitPrefix(name, prefix)) return appendQualified(out, name, prefix);
     std::vector<std::string> aliases;
     auto mode = m_defaults.find(top);
     if (mode != m_defaults.end())
       for (const std::string& uri : mode->second.uris) aliases.push_back(m_defaultAlias.at(uri));
-    return choice(aliases, name);
+    appendChoice(out, aliases, name);
   }
   // Unprefixed attribute names are in no namespace, whatever the default.
-  std::string attributeName(const std::string& name) const {
-    std::string prefix;
-    return splitPrefix(name, prefix) ? qualified(name, prefix) : name;
+  void appendAttributeName(std::string& out, const std::string& name) const {
+    std::string_view prefix;
+    if (splitPrefix(name, prefix))
+      appendQualified(out, name, prefix);
+    else
+      out += name;
   }
 
  private:
@@ -132,26 +137,33 @@ class CNameWriter {
     aliases.push_back(alias);
     m_declarations += "namespace " + alias + " = " + literal(uri) + "\n";
   }
-  std::string qualified(const std::string& name, const std::string& prefix) const {
+  void appendQualified(std::string& out, std::string_view name, std::string_view prefix) const {
     auto aliases = m_aliases.find(prefix);
-    if (aliases == m_aliases.end()) return name;  // xml:
-    return choice(aliases->second, name.substr(prefix.size() + 1));
+    if (aliases == m_aliases.end()) {
+      out += name;  // xml:
+      return;
+    }
+    appendChoice(out, aliases->second, name.substr(prefix.size() + 1));
   }
-  static bool splitPrefix(const std::string& name, std::string& prefix) {
+  static bool splitPrefix(std::string_view name, std::string_view& prefix) {
     const size_t colon = name.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == name.size()) return false;
     prefix = name.substr(0, colon);
     return true;
   }
-  static std::string choice(const std::vector<std::string>& aliases, const std::string& local) {
-    if (aliases.empty()) return local;
-    if (aliases.size() == 1) return aliases[0] + ":" + local;
-    std::string out = "(";
-    for (size_t i = 0; i < aliases.size(); ++i) out += (i != 0 ? " | " : "") + aliases[i] + ":" + local;
-    return out + ")";
+  static void appendChoice(std::string& out, const std::vector<std::string>& aliases, std::string_view local) {
+    if (aliases.size() > 1) out += '(';
+    for (size_t i = 0; i < aliases.size(); ++i) {
+      if (i != 0) out += " | ";
+      out += aliases[i];
+      out += ':';
+      out += local;
+    }
+    if (aliases.empty()) out += local;
+    if (aliases.size() > 1) out += ')';
   }
 
-  std::map<std::string, std::vector<std::string>> m_aliases;
+  std::map<std::string, std::vector<std::string>, std::less<>> m_aliases;
   std::map<const CCorpusNode*, Default> m_defaults;  // by document element
   std::map<std::string, std::string> m_defaultAlias;  // default namespace URI -> prefix
   std::set<std::string> m_taken;
@@ -181,23 +193,34 @@ class CPatternNames {
  public:
   const std::string& nameOf(const CCorpusNode& node) {
     auto found = m_names.find(&node);
-    if (found != m_names.end()) return found->second;
-    std::string own;
-    for (const char c : node.name) own += c == ':' ? '_' : c;
-    std::string base = own;
+    if (found != m_names.end()) return *found->second;
+    std::string name;
     if (node.parent != nullptr && !node.parent->name.empty()) {
       auto parent = m_names.find(node.parent);
-      if (parent != m_names.end()) base = parent->second + "." + own;
+      if (parent != m_names.end() && parent->second->size() + 1 + node.name.size() <= kLongest) {
+        name.reserve(parent->second->size() + 1 + node.name.size());
+        name += *parent->second;
+        name += '.';
+      }
     }
-    if (base.size() > kLongest) base = own;
-    std::string name = base;
-    if (m_taken.count(name) != 0 || keywords().count(name) != 0) {
+    const size_t own = name.size();
+    name += node.name;
+    std::replace(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(), ':', '_');
+    const std::string* taken = nullptr;
+    if (name.size() > kLongestKeyword || keywords().count(name) == 0) {
+      auto placed = m_taken.insert(name);
+      if (placed.second) taken = &*placed.first;
+    }
+    if (taken == nullptr) {
+      const std::string& base = name;
       int& next = m_nextNumber.try_emplace(base, 2).first->second;
-      do name = base + "-" + std::to_string(next++);
-      while (m_taken.count(name) != 0);
+      std::string numbered;
+      do numbered = base + "-" + std::to_string(next++);
+      while (m_taken.count(numbered) != 0);
+      taken = &*m_taken.insert(std::move(numbered)).first;
     }
-    m_taken.insert(name);
-    return m_names.emplace(&node, std::move(name)).first->second;
+    m_names.emplace(&node, taken);
+    return *taken;
   }
   // The node's own pattern is written: its name is needed no more (its
   // children's names, made from it, are made already).
@@ -205,9 +228,11 @@ class CPatternNames {
 
  private:
   static constexpr size_t kLongest = 120;
-  std::unordered_map<const CCorpusNode*, std::string> m_names;
+  static constexpr size_t kLongestKeyword = 10;  // "notAllowed"
+  // The names of the patterns referred to and not yet written, into m_taken.
+  std::unordered_map<const CCorpusNode*, const std::string*> m_names;
   std::unordered_map<std::string, int> m_nextNumber;
-  std::unordered_set<std::string> m_taken;
+  std::unordered_set<std::string> m_taken;  // every pattern name of the schema
 };
 
 }  // namespace
@@ -235,7 +260,7 @@ void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
     line.clear();
     line += patterns.nameOf(node);
     line += " = element ";
-    line += names.elementName(node.name, top);
+    names.appendElementName(line, node.name, top);
     line += " { ";
     bool first = true;  // no part written yet
     auto nextPart = [&] {
@@ -245,7 +270,7 @@ void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
     auto attributePart = [&](const CCorpusNode& attribute) {
       nextPart();
       line += "attribute ";
-      line += names.attributeName(attribute.name);
+      names.appendAttributeName(line, attribute.name);
       line += " { ";
       appendDatatype(line, attribute.datatypeForms());
       line += attribute.required() ? " }" : " }?";
