@@ -1,6 +1,7 @@
 #include "model/corpus_tree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <queue>
 
 #include "model/element.h"
@@ -36,10 +37,31 @@ CCorpusNode* CCorpusChildren::find(std::string_view name, uint32_t hash) const {
   return nullptr;
 }
 
+namespace {
+
+// The first eight bytes of a name as a number that orders as they do; zeros
+// past its end (where keys tie, the names themselves decide).
+uint64_t leadingBytes(const std::string& name) {
+  uint64_t word = 0;
+  std::memcpy(&word, name.data(), std::min<size_t>(name.size(), 8));
+  return __builtin_bswap64(word);
+}
+
+}  // namespace
+
 std::vector<const CCorpusNode*> CCorpusChildren::byName() const {
-  std::vector<const CCorpusNode*> sorted(m_nodes.begin(), m_nodes.end());
-  std::sort(sorted.begin(), sorted.end(),
-            [](const CCorpusNode* a, const CCorpusNode* b) { return a->name < b->name; });
+  if (m_nodes.size() < 2) return {m_nodes.begin(), m_nodes.end()};
+  // Sorted by the leading bytes held beside each node, so that most
+  // comparisons neither leave the array nor compare strings.
+  std::vector<std::pair<uint64_t, const CCorpusNode*>> keyed;
+  keyed.reserve(m_nodes.size());
+  for (const CCorpusNode* node : m_nodes) keyed.emplace_back(leadingBytes(node->name), node);
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->name < b.second->name;
+  });
+  std::vector<const CCorpusNode*> sorted;
+  sorted.reserve(keyed.size());
+  for (const auto& [key, node] : keyed) sorted.push_back(node);
   return sorted;
 }
 

@@ -2,6 +2,8 @@
 // implies, one named pattern per element path.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -9,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/node_values.h"
 #include "report/corpus_builder.h"
 #include "report/utf8_text.h"
 
@@ -185,54 +188,123 @@ const char* cardinality(const CCorpusNode& node) {
   return optional ? (repeated ? "*" : "?") : (repeated ? "+" : "");
 }
 
+// A set of names, each stored once in blocks that never move (so the views
+// it hands out stay valid), looked up by hash.
+class CNameSet {
+ public:
+  bool contains(std::string_view name) const { return find(name, CNodeValues::hashText(name.data(), name.size())) != 0; }
+  // The stored copy, or an empty view when the name is in the set already.
+  std::string_view insert(std::string_view name) {
+    const uint32_t hash = CNodeValues::hashText(name.data(), name.size());
+    if (find(name, hash) != 0) return {};
+    if ((m_names.size() + 1) * 2 > m_slots.size()) grow();
+    m_names.push_back(store(name));
+    place(hash, m_names.size());
+    return m_names.back();
+  }
+
+ private:
+  // m_names index + 1, or 0.
+  size_t find(std::string_view name, uint32_t hash) const {
+    if (m_slots.empty()) return 0;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+      const size_t index = static_cast<uint32_t>(m_slots[slot]);
+      if (static_cast<uint32_t>(m_slots[slot] >> 32) == hash && m_names[index - 1] == name) return index;
+    }
+    return 0;
+  }
+  void place(uint32_t hash, size_t index) {
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hash & mask;
+    while (m_slots[slot] != 0) slot = (slot + 1) & mask;
+    m_slots[slot] = (static_cast<uint64_t>(hash) << 32) | index;
+  }
+  void grow() {
+    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), 0);
+    for (size_t i = 0; i < m_names.size(); ++i)
+      place(CNodeValues::hashText(m_names[i].data(), m_names[i].size()), i + 1);
+  }
+  std::string_view store(std::string_view name) {
+    if (m_blocks.empty() || m_used + name.size() > m_blockSize) {
+      m_blockSize = std::max(kBlock, name.size());
+      m_blocks.push_back(std::make_unique<char[]>(m_blockSize));
+      m_used = 0;
+    }
+    char* at = m_blocks.back().get() + m_used;
+    std::memcpy(at, name.data(), name.size());
+    m_used += name.size();
+    return {at, name.size()};
+  }
+
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> m_blocks;
+  size_t m_blockSize = 0;
+  size_t m_used = 0;  // in the last block
+  std::vector<std::string_view> m_names;
+  std::vector<uint64_t> m_slots;  // hash (high half) and m_names index + 1; 0 free
+};
+
 // Pattern names: the element names of the path joined by dots (':' as
 // '_'); a name taken already, or a path too long to read, gets a number.
-// A name is kept from its first use (in its parent's pattern) until its own
-// pattern is written; the names taken are kept for the whole schema.
+// Names are given in the order of their first use: the document elements on
+// the start line, then the children of each element as its pattern is
+// written. The listing reaches an element's children in the order they
+// were named, so each element takes its own name from where its parent's
+// pattern left it: one list of names per level.
 class CPatternNames {
  public:
-  const std::string& nameOf(const CCorpusNode& node) {
-    auto found = m_names.find(&node);
-    if (found != m_names.end()) return *found->second;
-    std::string name;
-    if (node.parent != nullptr && !node.parent->name.empty()) {
-      auto parent = m_names.find(node.parent);
-      if (parent != m_names.end() && parent->second->size() + 1 + node.name.size() <= kLongest) {
-        name.reserve(parent->second->size() + 1 + node.name.size());
-        name += *parent->second;
-        name += '.';
-      }
+  // Names the children of an element at `level` (-1: the root), whose own
+  // pattern name is `parentName`; valid until the next call for that level.
+  const std::vector<std::string_view>& nameChildren(const CCorpusNode& parent, int32_t level,
+                                                    std::string_view parentName, const CChildOrder& order) {
+    const size_t at = static_cast<size_t>(level + 1);
+    if (m_levels.size() <= at) m_levels.resize(at + 1);
+    Level& names = m_levels[at];
+    names.names.clear();
+    names.next = 0;
+    for (const CCorpusNode* child : order.children) names.names.push_back(give(parent, parentName, *child));
+    return names.names;
+  }
+  // The name of the next element at `level`, in the listing's order.
+  std::string_view take(int32_t level) {
+    Level& names = m_levels[static_cast<size_t>(level)];
+    return names.names[names.next++];
+  }
+
+ private:
+  struct Level {
+    std::vector<std::string_view> names;
+    size_t next = 0;
+  };
+
+  std::string_view give(const CCorpusNode& parent, std::string_view parentName, const CCorpusNode& node) {
+    std::string& name = m_scratch;
+    name.clear();
+    if (!parent.name.empty() && parentName.size() + 1 + node.name.size() <= kLongest) {
+      name += parentName;
+      name += '.';
     }
     const size_t own = name.size();
     name += node.name;
     std::replace(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(), ':', '_');
-    const std::string* taken = nullptr;
     if (name.size() > kLongestKeyword || keywords().count(name) == 0) {
-      auto placed = m_taken.insert(name);
-      if (placed.second) taken = &*placed.first;
+      const std::string_view taken = m_taken.insert(name);
+      if (!taken.empty()) return taken;
     }
-    if (taken == nullptr) {
-      const std::string& base = name;
-      int& next = m_nextNumber.try_emplace(base, 2).first->second;
-      std::string numbered;
-      do numbered = base + "-" + std::to_string(next++);
-      while (m_taken.count(numbered) != 0);
-      taken = &*m_taken.insert(std::move(numbered)).first;
-    }
-    m_names.emplace(&node, taken);
-    return *taken;
+    int& next = m_nextNumber.try_emplace(name, 2).first->second;
+    std::string numbered;
+    do numbered = name + "-" + std::to_string(next++);
+    while (m_taken.contains(numbered));
+    return m_taken.insert(numbered);
   }
-  // The node's own pattern is written: its name is needed no more (its
-  // children's names, made from it, are made already).
-  void forget(const CCorpusNode& node) { m_names.erase(&node); }
 
- private:
   static constexpr size_t kLongest = 120;
   static constexpr size_t kLongestKeyword = 10;  // "notAllowed"
-  // The names of the patterns referred to and not yet written, into m_taken.
-  std::unordered_map<const CCorpusNode*, const std::string*> m_names;
+  std::vector<Level> m_levels;  // [level + 1]: the names of the children of the element last at level
   std::unordered_map<std::string, int> m_nextNumber;
-  std::unordered_set<std::string> m_taken;  // every pattern name of the schema
+  CNameSet m_taken;  // every pattern name of the schema
+  std::string m_scratch;
 };
 
 }  // namespace
@@ -247,9 +319,10 @@ void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
   out += "\nstart =";
   const CChildOrder& starts = listing.rootOrder();
   if (starts.children.empty()) out += " notAllowed";
-  for (size_t i = 0; i < starts.children.size(); ++i) {
+  const std::vector<std::string_view>& startNames = patterns.nameChildren(listing.tree().root(), -1, "", starts);
+  for (size_t i = 0; i < startNames.size(); ++i) {
     out += i != 0 ? " | " : " ";
-    out += patterns.nameOf(*starts.children[i]);
+    out += startNames[i];
   }
   out += "\n";
   const CCorpusNode* top = nullptr;
@@ -258,7 +331,8 @@ void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
     if (node.attribute) return;
     if (level == 0) top = &node;
     line.clear();
-    line += patterns.nameOf(node);
+    const std::string_view own = patterns.take(level);
+    line += own;
     line += " = element ";
     names.appendElementName(line, node.name, top);
     line += " { ";
@@ -280,13 +354,14 @@ void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
     else if (!node.attributes.empty())
       for (const CCorpusNode* attribute : node.attributes.byName()) attributePart(*attribute);
     const CChildOrder& order = *childOrder;
+    const std::vector<std::string_view>& childNames = patterns.nameChildren(node, level, own, order);
     if (!order.children.empty()) {
       const bool group = !node.hadText && order.children.size() > 1 && !first;
       nextPart();
       line += node.hadText ? "mixed { " : group ? "(" : "";
       for (size_t i = 0; i < order.children.size(); ++i) {
         if (i != 0) line += order.sequence ? ", " : " & ";
-        line += patterns.nameOf(*order.children[i]);
+        line += childNames[i];
         line += cardinality(*order.children[i]);
       }
       line += node.hadText ? " }" : group ? ")" : "";
@@ -298,7 +373,6 @@ void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
     }
     line += " }\n";
     out += line;
-    patterns.forget(node);
   });
 }
 
