@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <queue>
 
 #include "model/element.h"
@@ -231,9 +232,28 @@ void mergeNamespaces(std::map<std::string, CNamespaceBinding>& into,
 CCorpusNode& CCorpusTree::childOf(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute) {
   CCorpusChildren& siblings = attribute ? parent.attributes : parent.children;
   if (CCorpusNode* found = siblings.find(name, hash)) return *found;
-  CCorpusNode& node = m_nodes.emplace_back(&parent, name, hash, attribute);
-  siblings.add(&node);
+  CCorpusNode* node = newNode(parent, name, hash, attribute);
+  siblings.add(node);
+  return *node;
+}
+
+CCorpusNode* CCorpusTree::newNode(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute) {
+  if (m_nLastBlockUsed == kBlockNodes) {
+    m_blocks.push_back(std::unique_ptr<Block>(new Block));  // left unset: nodes are built in place
+    m_nLastBlockUsed = 0;
+  }
+  void* at = m_blocks.back()->bytes + sizeof(CCorpusNode) * m_nLastBlockUsed;
+  CCorpusNode* node = new (at) CCorpusNode(&parent, name, hash, attribute);
+  ++m_nLastBlockUsed;
   return node;
+}
+
+CCorpusTree::~CCorpusTree() {
+  for (size_t b = 0; b < m_blocks.size(); ++b) {
+    const size_t built = b + 1 == m_blocks.size() ? m_nLastBlockUsed : kBlockNodes;
+    CCorpusNode* nodes = reinterpret_cast<CCorpusNode*>(m_blocks[b]->bytes);
+    for (size_t i = 0; i < built; ++i) nodes[i].~CCorpusNode();
+  }
 }
 
 void CCorpusTree::merge(const CCorpusTree& other) {

@@ -11,9 +11,9 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -188,6 +188,7 @@ class CCorpusTree {
   CCorpusTree(const CCorpusTree&) = delete;
   CCorpusTree& operator=(const CCorpusTree&) = delete;
   CCorpusTree(CCorpusTree&&) = delete;
+  ~CCorpusTree();
 
   // The root stands for the documents: its children are their document
   // elements, its `documents` the documents merged.
@@ -211,8 +212,17 @@ class CCorpusTree {
   void walk(const std::function<void(const CCorpusNode&, int32_t, const CChildOrder*)>& visit) const;
 
  private:
+  // Every node but the root, built in blocks of kBlockNodes (a node is too
+  // big for a deque to hold more than one a block); freed flat.
+  static constexpr size_t kBlockNodes = 256;
+  struct Block {
+    alignas(CCorpusNode) unsigned char bytes[sizeof(CCorpusNode) * kBlockNodes];
+  };
+  CCorpusNode* newNode(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute);
+
   CCorpusNode m_root;
-  std::deque<CCorpusNode> m_nodes;  // every node but the root; freed flat
+  std::vector<std::unique_ptr<Block>> m_blocks;
+  size_t m_nLastBlockUsed = kBlockNodes;  // nodes built in the last block
 };
 
 // The corpus one document makes: documentFactsOf applied to an empty tree.
