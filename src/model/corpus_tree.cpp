@@ -404,8 +404,9 @@ void documentFactsOf(CElement* root, CDocumentFacts& into) {
   while (!pending.empty()) {
     const auto [element, index] = pending.back();
     pending.pop_back();
-    // No order kept means no pairs (and, as the facts always had it, no
-    // attributes either).
+    // No order kept means no pairs; such an element's attributes and
+    // namespace declarations are left out too (the corpus outputs have
+    // always had it so).
     const bool listAttributes = index >= 0 && !element->isChildOrderUnknown();
     if (listAttributes) {
       for (const CAttribute* attribute : element->getAttributes()) {
