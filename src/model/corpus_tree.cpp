@@ -25,44 +25,49 @@ void CCorpusFacts::merge(const CCorpusFacts& other) {
 
 CCorpusNode* CCorpusChildren::find(std::string_view name, uint32_t hash) const {
   if (m_index.empty()) {
-    for (size_t i = 0; i < m_hashes.size(); ++i)
+    for (size_t i = 0; i < m_nodes.size(); ++i)
       if (m_hashes[i] == hash && m_nodes[i]->name == name) return m_nodes[i];
     return nullptr;
   }
   const size_t mask = m_index.size() - 1;
-  for (size_t slot = hash & mask; m_index[slot] != 0; slot = (slot + 1) & mask) {
-    if (static_cast<uint32_t>(m_index[slot] >> 32) != hash) continue;
-    CCorpusNode* node = m_nodes[static_cast<uint32_t>(m_index[slot]) - 1];
-    if (node->name == name) return node;
-  }
+  for (size_t slot = hash & mask; m_index[slot].node != nullptr; slot = (slot + 1) & mask)
+    if (m_index[slot].hash == hash && m_index[slot].node->name == name) return m_index[slot].node;
   return nullptr;
 }
 
 namespace {
 
-// The first eight bytes of a name as a number that orders as they do; zeros
-// past its end (where keys tie, the names themselves decide).
-uint64_t leadingBytes(const std::string& name) {
+// Eight bytes of a name from `at` as a number that orders as they do;
+// zeros past its end (where keys tie, the names themselves decide).
+uint64_t bytesAt(const std::string& name, size_t at) {
   uint64_t word = 0;
-  std::memcpy(&word, name.data(), std::min<size_t>(name.size(), 8));
+  if (at < name.size()) std::memcpy(&word, name.data() + at, std::min<size_t>(name.size() - at, 8));
   return __builtin_bswap64(word);
 }
+
+struct CSortKey {
+  uint64_t first;
+  uint64_t second;
+  const CCorpusNode* node;
+};
 
 }  // namespace
 
 std::vector<const CCorpusNode*> CCorpusChildren::byName() const {
   if (m_nodes.size() < 2) return {m_nodes.begin(), m_nodes.end()};
-  // Sorted by the leading bytes held beside each node, so that most
+  // Sorted by the 16 leading bytes held beside each node, so that most
   // comparisons neither leave the array nor compare strings.
-  std::vector<std::pair<uint64_t, const CCorpusNode*>> keyed;
+  std::vector<CSortKey> keyed;
   keyed.reserve(m_nodes.size());
-  for (const CCorpusNode* node : m_nodes) keyed.emplace_back(leadingBytes(node->name), node);
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second->name < b.second->name;
+  for (const CCorpusNode* node : m_nodes) keyed.push_back({bytesAt(node->name, 0), bytesAt(node->name, 8), node});
+  std::sort(keyed.begin(), keyed.end(), [](const CSortKey& a, const CSortKey& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    return a.node->name < b.node->name;
   });
   std::vector<const CCorpusNode*> sorted;
   sorted.reserve(keyed.size());
-  for (const auto& [key, node] : keyed) sorted.push_back(node);
+  for (const CSortKey& key : keyed) sorted.push_back(key.node);
   return sorted;
 }
 
@@ -70,30 +75,28 @@ void CCorpusChildren::add(CCorpusNode* node) {
   node->ordinal = static_cast<uint32_t>(m_nodes.size());
   m_nodes.push_back(node);
   if (m_nodes.size() <= kLinear) {
-    m_hashes.push_back(node->hash);
+    m_hashes[m_nodes.size() - 1] = node->hash;
     return;
   }
   if (m_nodes.size() * 2 > m_index.size()) {
     rebuildIndex();
     return;
   }
-  place(m_nodes.size() - 1);
+  place(node);
 }
 
-void CCorpusChildren::place(size_t position) {
+void CCorpusChildren::place(CCorpusNode* node) {
   const size_t mask = m_index.size() - 1;
-  const uint32_t hash = m_nodes[position]->hash;
-  size_t slot = hash & mask;
-  while (m_index[slot] != 0) slot = (slot + 1) & mask;
-  m_index[slot] = (static_cast<uint64_t>(hash) << 32) | (position + 1);
+  size_t slot = node->hash & mask;
+  while (m_index[slot].node != nullptr) slot = (slot + 1) & mask;
+  m_index[slot] = {node->hash, node};
 }
 
 void CCorpusChildren::rebuildIndex() {
   size_t length = 32;
   while (length < m_nodes.size() * 4) length *= 2;
-  m_index.assign(length, 0);
-  std::vector<uint32_t>().swap(m_hashes);
-  for (size_t i = 0; i < m_nodes.size(); ++i) place(i);
+  m_index.assign(length, Slot{0, nullptr});
+  for (CCorpusNode* node : m_nodes) place(node);
 }
 
 namespace {
@@ -307,9 +310,10 @@ CCorpusFacts factsOf(const CDocumentFacts& document, const CDocumentFacts::Entry
 void CCorpusTree::add(const CDocumentFacts& document) {
   ++m_root.documents;
   ++m_root.occurrences;
-  std::vector<CCorpusNode*> resolved(document.entries.size());  // by entry
-  for (size_t i = 0; i < document.entries.size(); ++i) {
-    const CDocumentFacts::Entry& entry = document.entries[i];
+  const std::vector<CDocumentFacts::Entry>& entries = document.entries;
+  std::vector<CCorpusNode*> resolved(entries.size());  // by entry
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const CDocumentFacts::Entry& entry = entries[i];
     CCorpusNode& parent = entry.parent < 0 ? m_root : *resolved[static_cast<size_t>(entry.parent)];
     CCorpusNode& node = childOf(parent, entry.name, entry.hash, entry.attribute);
     node.CCorpusFacts::merge(factsOf(document, entry));

@@ -74,15 +74,20 @@ class CCorpusChildren {
 
  private:
   void rebuildIndex();
-  void place(size_t position);  // into m_index
+  void place(CCorpusNode* node);  // into m_index
 
-  std::vector<CCorpusNode*> m_nodes;
-  // Up to kLinear nodes: their hashes, beside m_nodes, searched in turn.
-  std::vector<uint32_t> m_hashes;
-  // Past kLinear: open addressing over m_nodes, each slot the hash (high
-  // half) and position + 1 (0 for a free slot); a power of two long.
-  std::vector<uint64_t> m_index;
   static constexpr size_t kLinear = 8;
+  std::vector<CCorpusNode*> m_nodes;
+  // Up to kLinear nodes: their hashes, in the node list's order, searched
+  // in turn (held here: most nodes have a few children or attributes).
+  std::array<uint32_t, kLinear> m_hashes{};
+  // Past kLinear: open addressing, each slot a node (null: free) and its
+  // hash; a power of two long, at most half full.
+  struct Slot {
+    uint32_t hash;
+    CCorpusNode* node;
+  };
+  std::vector<Slot> m_index;
 };
 
 // Pairs (a, b) of child ordinals: in some occurrence, child a came before

@@ -1,5 +1,6 @@
 // quarvel-corpus.html: the summary of the corpus and its tree as an
 // indented table, in the style of the reports and the batch index.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -51,11 +52,19 @@ class CRowWriter {
   }
   void character(char c) { m_buffer[m_used++] = c; }
   void number(long long number) {
+    if (number >= 0 && number < 10) {  // most per-parent figures
+      character(static_cast<char>('0' + number));
+      return;
+    }
     char* start = m_buffer.data() + m_used;
     m_used += static_cast<size_t>(std::to_chars(start, start + kLongestNumber, number).ptr - start);
   }
   // count of total in percent with two decimals.
   void share(int64_t count, int64_t total) {
+    if (count == total && total > 0) {  // a path in every document
+      literal("100.00%");
+      return;
+    }
     const long long hundredths = total > 0 ? std::llround(percentOf(count, total) * 100) : 0;
     number(hundredths / 100);
     const long long rest = hundredths % 100;
@@ -81,8 +90,14 @@ class CRowWriter {
 // A name needs converting or escaping for the page; most are plain ASCII
 // with nothing to escape, and go as they are.
 bool needsEscape(std::string_view name) {
+  static const auto kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (int c = 0x80; c < 0x100; ++c) special[static_cast<size_t>(c)] = true;
+    for (const unsigned char c : {'&', '<', '>', '"'}) special[c] = true;
+    return special;
+  }();
   for (const char c : name)
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"') return true;
+    if (kSpecial[static_cast<unsigned char>(c)]) return true;
   return false;
 }
 

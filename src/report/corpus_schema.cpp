@@ -15,6 +15,8 @@
 #include "report/corpus_builder.h"
 #include "report/utf8_text.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 const std::set<std::string>& keywords() {
@@ -52,8 +54,12 @@ class CNameWriter {
     std::set<std::string, std::less<>> used;             // prefixes in names
     const CCorpusNode* top = nullptr;
     std::string_view prefix;
+    std::string_view lastUsed;  // most names share the prefix of the one before
     listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-      if (splitPrefix(node.name, prefix) && used.find(prefix) == used.end()) used.emplace(prefix);
+      if (splitPrefix(node.name, prefix) && prefix != lastUsed) {
+        if (used.find(prefix) == used.end()) used.emplace(prefix);
+        lastUsed = prefix;
+      }
       if (node.attribute) return;
       if (level == 0) {
         top = &node;
@@ -175,17 +181,17 @@ class CNameWriter {
 
 void appendDatatype(std::string& out, uint8_t forms) {
   if (const char* datatype = datatypeOfForms(forms)) {
-    out += "xsd:";
+    out += "xsd:"sv;
     out += datatype;
   } else {
-    out += "text";
+    out += "text"sv;
   }
 }
 
-const char* cardinality(const CCorpusNode& node) {
+std::string_view cardinality(const CCorpusNode& node) {
   const bool optional = node.minPerParent() == 0;
   const bool repeated = node.maxPerParent > 1;
-  return optional ? (repeated ? "*" : "?") : (repeated ? "+" : "");
+  return optional ? (repeated ? "*"sv : "?"sv) : (repeated ? "+"sv : ""sv);
 }
 
 // A set of names, each stored once in blocks that never move (so the views
@@ -333,21 +339,21 @@ void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
     line.clear();
     const std::string_view own = patterns.take(level);
     line += own;
-    line += " = element ";
+    line += " = element "sv;
     names.appendElementName(line, node.name, top);
-    line += " { ";
+    line += " { "sv;
     bool first = true;  // no part written yet
     auto nextPart = [&] {
-      if (!first) line += ", ";
+      if (!first) line += ", "sv;
       first = false;
     };
     auto attributePart = [&](const CCorpusNode& attribute) {
       nextPart();
-      line += "attribute ";
+      line += "attribute "sv;
       names.appendAttributeName(line, attribute.name);
-      line += " { ";
+      line += " { "sv;
       appendDatatype(line, attribute.datatypeForms());
-      line += attribute.required() ? " }" : " }?";
+      line += attribute.required() ? " }"sv : " }?"sv;
     };
     if (node.attributes.size() == 1)
       attributePart(*node.attributes.unordered().front());
@@ -358,20 +364,20 @@ void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
     if (!order.children.empty()) {
       const bool group = !node.hadText && order.children.size() > 1 && !first;
       nextPart();
-      line += node.hadText ? "mixed { " : group ? "(" : "";
+      line += node.hadText ? "mixed { "sv : group ? "("sv : ""sv;
       for (size_t i = 0; i < order.children.size(); ++i) {
-        if (i != 0) line += order.sequence ? ", " : " & ";
+        if (i != 0) line += order.sequence ? ", "sv : " & "sv;
         line += childNames[i];
         line += cardinality(*order.children[i]);
       }
-      line += node.hadText ? " }" : group ? ")" : "";
+      line += node.hadText ? " }"sv : group ? ")"sv : ""sv;
     } else if (node.hadText) {
       nextPart();
       appendDatatype(line, node.datatypeForms());
     } else if (first) {
-      line += "empty";
+      line += "empty"sv;
     }
-    line += " }\n";
+    line += " }\n"sv;
     out += line;
   });
 }
