@@ -373,10 +373,16 @@ bool isNamespaceDeclaration(std::string_view attributeName, std::string& prefix)
 
 namespace {
 
+constexpr int64_t kFewValues = 16;
+
 int32_t kindsOf(const CNode& node, CDocumentFacts& into) {
   const int64_t values = node.getValueCount();
   if (values == 0) return -1;
   std::array<int64_t, 8>& counts = into.kindCounts.emplace_back();
+  if (values < kFewValues) {
+    for (int64_t i = 0; i < values; ++i) ++counts[static_cast<size_t>(node.getValueKindAt(i) & 7)];
+    return static_cast<int32_t>(into.kindCounts.size() - 1);
+  }
   // Four tallies, so that a run of one kind does not wait on one counter.
   int64_t tally[4][8] = {};
   int64_t i = 0;

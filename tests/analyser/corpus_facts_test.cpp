@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,6 +126,38 @@ TEST(CorpusTree, CanonicalChildOrder) {
     EXPECT_EQ(names(order), c.order);
     EXPECT_EQ(order.sequence, c.sequence);
   }
+}
+
+// Past the linear search the children are found through the hash index;
+// names that share long prefixes still list by name bytes, and the pairs of
+// children survive the growth of their set.
+TEST(CorpusTree, ManyChildrenAreFoundAndListedByName) {
+  CCorpusTree tree;
+  CCorpusNode& element = tree.childOf(tree.root(), "e", false);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    // Shuffled, 20 shared bytes, and names that are prefixes of others.
+    const int n = (i * 97) % 300;
+    expected.push_back("a:very-long-prefix-" + std::to_string(n) + (n % 3 == 0 ? "" : "x"));
+  }
+  for (const std::string& name : expected) tree.childOf(element, name, false);
+  for (size_t i = 1; i < expected.size(); ++i)
+    element.addBefore(*element.child(expected[i - 1]), *element.child(expected[i]));
+  EXPECT_EQ(element.children.size(), expected.size());
+  EXPECT_EQ(&tree.childOf(element, expected[123], false), element.child(expected[123]));  // no second node
+  EXPECT_EQ(element.child("a:very-long-prefix-"), nullptr);
+  for (const std::string& name : expected) ASSERT_NE(element.child(name), nullptr) << name;
+  EXPECT_TRUE(element.cameBefore(*element.child(expected[0]), *element.child(expected[1])));
+  EXPECT_FALSE(element.cameBefore(*element.child(expected[1]), *element.child(expected[0])));
+  EXPECT_EQ(element.beforeByName().size(), expected.size() - 1);
+  const CChildOrder order = canonicalChildOrder(element);  // a chain: the order it was seen in
+  EXPECT_EQ(names(order), expected);
+  EXPECT_TRUE(order.sequence);
+
+  std::vector<std::string> listed;
+  for (const CCorpusNode* node : element.children.byName()) listed.push_back(node->name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
 }
 
 }  // namespace
