@@ -311,7 +311,8 @@ void CCorpusTree::add(const CDocumentFacts& document) {
   ++m_root.documents;
   ++m_root.occurrences;
   const std::vector<CDocumentFacts::Entry>& entries = document.entries;
-  std::vector<CCorpusNode*> resolved(entries.size());  // by entry
+  std::vector<CCorpusNode*>& resolved = m_resolved;  // by entry
+  resolved.assign(entries.size(), nullptr);
   for (size_t i = 0; i < entries.size(); ++i) {
     const CDocumentFacts::Entry& entry = entries[i];
     CCorpusNode& parent = entry.parent < 0 ? m_root : *resolved[static_cast<size_t>(entry.parent)];
@@ -404,8 +405,15 @@ int32_t addEntry(const CNode& node, int32_t parent, bool attribute, CDocumentFac
 
 }  // namespace
 
+void CDocumentFacts::clear() {
+  entries.clear();
+  kindCounts.clear();
+  before.clear();
+  declarations.clear();
+}
+
 void documentFactsOf(CElement* root, CDocumentFacts& into) {
-  into = CDocumentFacts();
+  into.clear();
   if (root == nullptr) return;
   // Elements whose children are still to be listed, with their entries.
   std::vector<std::pair<const CElement*, int32_t>> pending{{root, -1}};

@@ -178,9 +178,13 @@ struct CDocumentFacts {
   std::vector<std::array<int64_t, 8>> kindCounts;
   std::vector<std::pair<int32_t, int32_t>> before;  // entry indices of two siblings, a before b
   std::vector<Declaration> declarations;
+
+  // Empties every list, keeping the storage for the next document.
+  void clear();
 };
 
-// Gathers the corpus facts of one analysed document from its structure tree
+// Gathers (into an emptied `into`) the corpus facts of one analysed document
+// from its structure tree
 // (nodes, counts, the facts the tree builder recorded and the value kinds
 // and forms; a tree that recorded no forms gives none). Namespace
 // declarations are not attributes here: they go to the namespaces of their
@@ -226,6 +230,7 @@ class CCorpusTree {
   CCorpusNode* newNode(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute);
 
   CCorpusNode m_root;
+  std::vector<CCorpusNode*> m_resolved;  // add's corpus node of each entry, kept between documents
   std::vector<std::unique_ptr<Block>> m_blocks;
   size_t m_nLastBlockUsed = kBlockNodes;  // nodes built in the last block
 };

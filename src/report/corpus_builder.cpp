@@ -6,18 +6,33 @@
 #include "report/corpus_json.h"
 #include "report/report_target.h"
 
+namespace {
+
+// Entries whose lists a thread keeps for its next input (some 6 MB).
+constexpr size_t kKeptEntries = 100000;
+
+}  // namespace
+
 void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownName, std::string_view status) {
   if (status != "analysed") {
     addUnmerged(shownName, status);
     return;
   }
   // The input's facts are gathered outside the lock (they belong to its
-  // analyser), so that only their lookups in the corpus hold it.
-  CDocumentFacts document;
+  // analyser), so that only their lookups in the corpus hold it. Each
+  // thread keeps its lists from one input to the next (growing them anew
+  // for every input cost more than gathering), unless they grew large.
+  thread_local CDocumentFacts document;
   documentFactsOf(analyser.getRoot(), document);
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_tree.add(document);
-  m_nBytes += analyser.getStreamSize();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tree.add(document);
+    m_nBytes += analyser.getStreamSize();
+  }
+  if (document.entries.size() > kKeptEntries)
+    document = CDocumentFacts();
+  else
+    document.clear();  // nothing left pointing into the input's tree
 }
 
 void CCorpusBuilder::addDocument(const CCorpusTree& document, int64_t bytes) {
