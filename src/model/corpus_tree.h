@@ -22,7 +22,6 @@
 
 #include "model/value_form.h"
 
-class CAttribute;
 class CElement;
 class CNode;
 struct CCorpusNode;
@@ -154,9 +153,9 @@ struct CChildOrder {
 };
 CChildOrder canonicalChildOrder(const CCorpusNode& element);
 
-// One document's corpus facts, flat: its elements in tree order, each
-// followed by its attributes, with the pairs of siblings seen in order and
-// its namespace declarations. Gathered by the thread that analysed the
+// One document's corpus facts, flat: its elements and attributes, each
+// after its parent element's entry, with the pairs of siblings seen in
+// order and its namespace declarations. Gathered by the thread that analysed the
 // document, without any lock; the entries point into the document's
 // structure tree, which must stay unchanged until they are applied.
 struct CDocumentFacts {
@@ -183,12 +182,11 @@ struct CDocumentFacts {
   void clear();
 };
 
-// Gathers (into an emptied `into`) the corpus facts of one analysed document
-// from its structure tree
-// (nodes, counts, the facts the tree builder recorded and the value kinds
-// and forms; a tree that recorded no forms gives none). Namespace
-// declarations are not attributes here: they go to the namespaces of their
-// element.
+// Gathers (into an emptied `into`) the corpus facts of one analysed
+// document from its structure tree (nodes, counts, the facts the tree
+// builder recorded and the value kinds and forms; a tree that recorded no
+// forms gives none). Namespace declarations are not attributes here: they
+// go to the namespaces of their element.
 void documentFactsOf(CElement* root, CDocumentFacts& into);
 
 class CCorpusTree {

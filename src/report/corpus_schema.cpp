@@ -198,15 +198,16 @@ std::string_view cardinality(const CCorpusNode& node) {
 // it hands out stay valid), looked up by hash.
 class CNameSet {
  public:
-  bool contains(std::string_view name) const { return find(name, CNodeValues::hashText(name.data(), name.size())) != 0; }
-  // The stored copy, or an empty view when the name is in the set already.
-  std::string_view insert(std::string_view name) {
+  // False when the name is in the set already; else true, with the stored
+  // copy in `stored`.
+  bool insert(std::string_view name, std::string_view& stored) {
     const uint32_t hash = CNodeValues::hashText(name.data(), name.size());
-    if (find(name, hash) != 0) return {};
+    if (find(name, hash) != 0) return false;
     if ((m_names.size() + 1) * 2 > m_slots.size()) grow();
     m_names.push_back(store(name));
     place(hash, m_names.size());
-    return m_names.back();
+    stored = m_names.back();
+    return true;
   }
 
  private:
@@ -294,15 +295,13 @@ class CPatternNames {
     const size_t own = name.size();
     name += node.name;
     std::replace(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(), ':', '_');
-    if (name.size() > kLongestKeyword || keywords().count(name) == 0) {
-      const std::string_view taken = m_taken.insert(name);
-      if (!taken.empty()) return taken;
-    }
+    std::string_view taken;
+    if ((name.size() > kLongestKeyword || keywords().count(name) == 0) && m_taken.insert(name, taken)) return taken;
     int& next = m_nextNumber.try_emplace(name, 2).first->second;
     std::string numbered;
     do numbered = name + "-" + std::to_string(next++);
-    while (m_taken.contains(numbered));
-    return m_taken.insert(numbered);
+    while (!m_taken.insert(numbered, taken));
+    return taken;
   }
 
   static constexpr size_t kLongest = 120;
