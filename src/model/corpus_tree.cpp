@@ -279,34 +279,6 @@ void CCorpusTree::merge(const CCorpusTree& other) {
   }
 }
 
-namespace {
-
-CCorpusFacts factsOf(const CDocumentFacts& document, const CDocumentFacts::Entry& entry) {
-  const CNode& node = *entry.node;
-  CCorpusFacts facts;
-  facts.documents = 1;
-  facts.occurrences = node.getCount();
-  if (entry.kinds >= 0) facts.kindCounts = document.kindCounts[static_cast<size_t>(entry.kinds)];
-  facts.emptyValue = node.hadEmptyValue();
-  facts.forms = node.hadTextAltered() ? 0 : node.getValueForms();
-  if (entry.attribute) {
-    const int64_t parentCount = document.entries[static_cast<size_t>(entry.parent)].node->getCount();
-    facts.fewestPresent = node.getCount() >= parentCount ? 1 : 0;
-    facts.maxPerParent = node.getCount() > 0 ? 1 : 0;
-    facts.hadText = node.getValueCount() > 0;
-    return facts;
-  }
-  const CElement& element = static_cast<const CElement&>(node);
-  facts.fewestPresent = element.getMinPerParent();
-  facts.maxPerParent = element.getMaxPerParent();
-  facts.hadText = element.hadText();
-  facts.mixed = element.hadMixedContent();
-  facts.orderUnknown = element.isChildOrderUnknown();
-  return facts;
-}
-
-}  // namespace
-
 void CCorpusTree::add(const CDocumentFacts& document) {
   ++m_root.documents;
   ++m_root.occurrences;
@@ -317,7 +289,7 @@ void CCorpusTree::add(const CDocumentFacts& document) {
     const CDocumentFacts::Entry& entry = entries[i];
     CCorpusNode& parent = entry.parent < 0 ? m_root : *resolved[static_cast<size_t>(entry.parent)];
     CCorpusNode& node = childOf(parent, entry.name, entry.hash, entry.attribute);
-    node.CCorpusFacts::merge(factsOf(document, entry));
+    node.CCorpusFacts::merge(entry.facts);
     resolved[i] = &node;
   }
   for (const auto& [a, b] : document.before) {
@@ -376,13 +348,11 @@ namespace {
 
 constexpr int64_t kFewValues = 16;
 
-int32_t kindsOf(const CNode& node, CDocumentFacts& into) {
+void countKinds(const CNode& node, std::array<int64_t, 8>& counts) {
   const int64_t values = node.getValueCount();
-  if (values == 0) return -1;
-  std::array<int64_t, 8>& counts = into.kindCounts.emplace_back();
   if (values < kFewValues) {
     for (int64_t i = 0; i < values; ++i) ++counts[static_cast<size_t>(node.getValueKindAt(i) & 7)];
-    return static_cast<int32_t>(into.kindCounts.size() - 1);
+    return;
   }
   // Four tallies, so that a run of one kind does not wait on one counter.
   int64_t tally[4][8] = {};
@@ -392,14 +362,37 @@ int32_t kindsOf(const CNode& node, CDocumentFacts& into) {
   for (; i < values; ++i) ++tally[0][node.getValueKindAt(i) & 7];
   for (size_t kind = 0; kind < counts.size(); ++kind)
     counts[kind] = tally[0][kind] + tally[1][kind] + tally[2][kind] + tally[3][kind];
-  return static_cast<int32_t>(into.kindCounts.size() - 1);
 }
 
-int32_t addEntry(const CNode& node, int32_t parent, bool attribute, CDocumentFacts& into) {
+// The entry of an element (`owner` null) or of an attribute of `owner`, with
+// its figures as one document gives them.
+int32_t addEntry(const CNode& node, int32_t parent, const CElement* owner, CDocumentFacts& into) {
   const std::string_view name = node.getName() != nullptr ? std::string_view(node.getName(), node.getNameLength())
                                                           : std::string_view();
-  const int32_t kinds = kindsOf(node, into);
-  into.entries.push_back({&node, parent, corpusNameHash(name), name, attribute, kinds});
+  CDocumentFacts::Entry& entry = into.entries.emplace_back();
+  entry.node = &node;
+  entry.parent = parent;
+  entry.hash = corpusNameHash(name);
+  entry.name = name;
+  entry.attribute = owner != nullptr;
+  CCorpusFacts& facts = entry.facts;
+  facts.documents = 1;
+  facts.occurrences = node.getCount();
+  countKinds(node, facts.kindCounts);
+  facts.emptyValue = node.hadEmptyValue();
+  facts.forms = node.hadTextAltered() ? 0 : node.getValueForms();
+  if (owner != nullptr) {
+    facts.fewestPresent = node.getCount() >= owner->getCount() ? 1 : 0;
+    facts.maxPerParent = node.getCount() > 0 ? 1 : 0;
+    facts.hadText = node.getValueCount() > 0;
+  } else {
+    const CElement& element = static_cast<const CElement&>(node);
+    facts.fewestPresent = element.getMinPerParent();
+    facts.maxPerParent = element.getMaxPerParent();
+    facts.hadText = element.hadText();
+    facts.mixed = element.hadMixedContent();
+    facts.orderUnknown = element.isChildOrderUnknown();
+  }
   return static_cast<int32_t>(into.entries.size() - 1);
 }
 
@@ -407,7 +400,6 @@ int32_t addEntry(const CNode& node, int32_t parent, bool attribute, CDocumentFac
 
 void CDocumentFacts::clear() {
   entries.clear();
-  kindCounts.clear();
   before.clear();
   declarations.clear();
 }
@@ -437,7 +429,7 @@ void documentFactsOf(CElement* root, CDocumentFacts& into) {
           if (attribute->hadEmptyValue()) declaration.uris.emplace_back();
           continue;
         }
-        addEntry(*attribute, index, true, into);
+        addEntry(*attribute, index, element, into);
       }
     }
     byOrdinal.assign(static_cast<size_t>(std::min(element->getChildCount(), CElement::kOrderedChildren)), -1);
@@ -446,7 +438,7 @@ void documentFactsOf(CElement* root, CDocumentFacts& into) {
     for (auto* entry = StringHashTable<CElement*>::iterStart(cursor, element->children()); entry != nullptr;
          entry = StringHashTable<CElement*>::iterNext(cursor)) {
       const CElement* child = entry->value;
-      const int32_t childIndex = addEntry(*child, index, false, into);
+      const int32_t childIndex = addEntry(*child, index, nullptr, into);
       pending.emplace_back(child, childIndex);
       if (child->getOrdinal() < static_cast<int32_t>(byOrdinal.size()))
         byOrdinal[static_cast<size_t>(child->getOrdinal())] = childIndex;

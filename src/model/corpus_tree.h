@@ -157,15 +157,16 @@ CChildOrder canonicalChildOrder(const CCorpusNode& element);
 // after its parent element's entry, with the pairs of siblings seen in
 // order and its namespace declarations. Gathered by the thread that analysed the
 // document, without any lock; the entries point into the document's
-// structure tree, which must stay unchanged until they are applied.
+// structure tree (names, and elements for the order of their children),
+// which must stay unchanged until they are applied.
 struct CDocumentFacts {
   struct Entry {
-    const CNode* node;  // a CElement, or a CAttribute when `attribute`
-    int32_t parent;     // index of the parent element's entry; -1 below the root
-    uint32_t hash;      // corpusNameHash of the name
+    CCorpusFacts facts;  // taken here, so that applying them reads no document node
+    const CNode* node;   // a CElement, or a CAttribute when `attribute`
+    int32_t parent;      // index of the parent element's entry; -1 below the root
+    uint32_t hash;       // corpusNameHash of the name
     std::string_view name;
     bool attribute;
-    int32_t kinds;  // index into kindCounts; -1 without values
   };
   struct Declaration {
     int32_t element;  // entry index
@@ -174,7 +175,6 @@ struct CDocumentFacts {
     std::vector<std::string> uris;
   };
   std::vector<Entry> entries;
-  std::vector<std::array<int64_t, 8>> kindCounts;
   std::vector<std::pair<int32_t, int32_t>> before;  // entry indices of two siblings, a before b
   std::vector<Declaration> declarations;
 

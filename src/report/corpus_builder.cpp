@@ -8,8 +8,8 @@
 
 namespace {
 
-// Entries whose lists a thread keeps for its next input (some 6 MB).
-constexpr size_t kKeptEntries = 100000;
+// Entries whose lists a thread keeps for its next input (some 7 MB).
+constexpr size_t kKeptEntries = 50000;
 
 }  // namespace
 
