@@ -1,10 +1,153 @@
 #include "model/corpus_tree.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <queue>
 
 #include "model/element.h"
-#include "model/tree_walk.h"
+#include "model/node_values.h"
+
+uint32_t corpusNameHash(std::string_view name) { return CNodeValues::hashText(name.data(), name.size()); }
+
+void CCorpusFacts::merge(const CCorpusFacts& other) {
+  fewestPresent = documents == 0 ? other.fewestPresent : std::min(fewestPresent, other.fewestPresent);
+  documents += other.documents;
+  occurrences += other.occurrences;
+  maxPerParent = std::max(maxPerParent, other.maxPerParent);
+  hadText = hadText || other.hadText;
+  mixed = mixed || other.mixed;
+  emptyValue = emptyValue || other.emptyValue;
+  orderUnknown = orderUnknown || other.orderUnknown;
+  forms &= other.forms;
+  for (size_t k = 0; k < kindCounts.size(); ++k) kindCounts[k] += other.kindCounts[k];
+}
+
+CCorpusNode* CCorpusChildren::find(std::string_view name, uint32_t hash) const {
+  if (m_index.empty()) {
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+      if (m_hashes[i] == hash && m_nodes[i]->name == name) return m_nodes[i];
+    return nullptr;
+  }
+  const size_t mask = m_index.size() - 1;
+  for (size_t slot = hash & mask; m_index[slot].node != nullptr; slot = (slot + 1) & mask)
+    if (m_index[slot].hash == hash && m_index[slot].node->name == name) return m_index[slot].node;
+  return nullptr;
+}
+
+namespace {
+
+// Eight bytes of a name from `at` as a number that orders as they do;
+// zeros past its end (where keys tie, the names themselves decide).
+uint64_t bytesAt(const std::string& name, size_t at) {
+  uint64_t word = 0;
+  if (at < name.size()) std::memcpy(&word, name.data() + at, std::min<size_t>(name.size() - at, 8));
+  return __builtin_bswap64(word);
+}
+
+struct CSortKey {
+  uint64_t first;
+  uint64_t second;
+  const CCorpusNode* node;
+};
+
+}  // namespace
+
+std::vector<const CCorpusNode*> CCorpusChildren::byName() const {
+  if (m_nodes.size() < 2) return {m_nodes.begin(), m_nodes.end()};
+  // Sorted by the 16 leading bytes held beside each node, so that most
+  // comparisons neither leave the array nor compare strings.
+  std::vector<CSortKey> keyed;
+  keyed.reserve(m_nodes.size());
+  for (const CCorpusNode* node : m_nodes) keyed.push_back({bytesAt(node->name, 0), bytesAt(node->name, 8), node});
+  std::sort(keyed.begin(), keyed.end(), [](const CSortKey& a, const CSortKey& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    return a.node->name < b.node->name;
+  });
+  std::vector<const CCorpusNode*> sorted;
+  sorted.reserve(keyed.size());
+  for (const CSortKey& key : keyed) sorted.push_back(key.node);
+  return sorted;
+}
+
+void CCorpusChildren::add(CCorpusNode* node) {
+  node->ordinal = static_cast<uint32_t>(m_nodes.size());
+  m_nodes.push_back(node);
+  if (m_nodes.size() <= kLinear) {
+    m_hashes[m_nodes.size() - 1] = node->hash;
+    return;
+  }
+  if (m_nodes.size() * 2 > m_index.size()) {
+    rebuildIndex();
+    return;
+  }
+  place(node);
+}
+
+void CCorpusChildren::place(CCorpusNode* node) {
+  const size_t mask = m_index.size() - 1;
+  size_t slot = node->hash & mask;
+  while (m_index[slot].node != nullptr) slot = (slot + 1) & mask;
+  m_index[slot] = {node->hash, node};
+}
+
+void CCorpusChildren::rebuildIndex() {
+  size_t length = 32;
+  while (length < m_nodes.size() * 4) length *= 2;
+  m_index.assign(length, Slot{0, nullptr});
+  for (CCorpusNode* node : m_nodes) place(node);
+}
+
+namespace {
+
+size_t pairSlot(uint64_t key, size_t mask) {
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+bool CChildPairs::contains(uint32_t a, uint32_t b) const {
+  if (m_slots.empty()) return false;
+  const uint64_t key = (static_cast<uint64_t>(a) << 32) | b;
+  const size_t mask = m_slots.size() - 1;
+  for (size_t slot = pairSlot(key, mask); m_slots[slot] != kFree; slot = (slot + 1) & mask)
+    if (m_slots[slot] == key) return true;
+  return false;
+}
+
+void CChildPairs::insert(uint32_t a, uint32_t b) {
+  if ((m_count + 1) * 2 > m_slots.size()) {
+    std::vector<uint64_t> old(std::max<size_t>(8, m_slots.size() * 2), kFree);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const uint64_t key : old) {
+      if (key == kFree) continue;
+      size_t slot = pairSlot(key, mask);
+      while (m_slots[slot] != kFree) slot = (slot + 1) & mask;
+      m_slots[slot] = key;
+    }
+  }
+  const uint64_t key = (static_cast<uint64_t>(a) << 32) | b;
+  const size_t mask = m_slots.size() - 1;
+  size_t slot = pairSlot(key, mask);
+  for (; m_slots[slot] != kFree; slot = (slot + 1) & mask)
+    if (m_slots[slot] == key) return;
+  m_slots[slot] = key;
+  ++m_count;
+}
+
+std::vector<std::pair<const CCorpusNode*, const CCorpusNode*>> CCorpusNode::beforeByName() const {
+  std::vector<std::pair<const CCorpusNode*, const CCorpusNode*>> pairs;
+  pairs.reserve(before.size());
+  const std::vector<CCorpusNode*>& byOrdinal = children.unordered();
+  before.forEach([&](uint32_t a, uint32_t b) { pairs.emplace_back(byOrdinal[a], byOrdinal[b]); });
+  std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) {
+    const int first = x.first->name.compare(y.first->name);
+    return first != 0 ? first < 0 : x.second->name < y.second->name;
+  });
+  return pairs;
+}
 
 int64_t CCorpusNode::minPerParent() const {
   if (parent == nullptr || documents == 0) return 0;
@@ -25,42 +168,38 @@ uint8_t CCorpusNode::datatypeForms() const {
 
 CChildOrder canonicalChildOrder(const CCorpusNode& element) {
   CChildOrder order;
+  // Children by name bytes; a child's place there is its index below.
+  std::vector<const CCorpusNode*> nodes = element.children.byName();
   if (element.before.empty() || element.orderUnknown) {
     // Nothing to order by (one child, or children whose order is unknown):
     // name bytes.
-    for (const auto& [name, child] : element.children) order.children.push_back(child.get());
+    order.children = std::move(nodes);
     order.sequence = !element.orderUnknown;
     return order;
   }
-  // Children by name bytes (the map's order); edges a -> b where a came
-  // before b in some occurrence and never after it.
-  std::vector<const CCorpusNode*> nodes;
-  std::map<std::string, size_t> index;
-  for (const auto& [name, child] : element.children) {
-    index.emplace(name, nodes.size());
-    nodes.push_back(child.get());
-  }
+  std::vector<size_t> place(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) place[nodes[i]->ordinal] = i;
+  // Edges a -> b where a came before b in some occurrence and never after it.
   std::vector<std::vector<size_t>> after(nodes.size());
   std::vector<size_t> pending(nodes.size(), 0);
-  for (const auto& [a, b] : element.before) {
-    auto from = index.find(a);
-    auto to = index.find(b);
-    if (from == index.end() || to == index.end() || from->second == to->second) continue;
-    if (element.before.count({b, a}) != 0) {
+  element.before.forEach([&](uint32_t a, uint32_t b) {
+    if (a >= nodes.size() || b >= nodes.size() || a == b) return;
+    if (element.before.contains(b, a)) {
       order.sequence = false;  // seen in both orders
-      continue;
+      return;
     }
-    after[from->second].push_back(to->second);
-    ++pending[to->second];
-  }
-  if (element.orderUnknown) order.sequence = false;
+    after[place[a]].push_back(place[b]);
+    ++pending[place[b]];
+  });
   // Kahn's algorithm, the smallest name first; when every child left waits
-  // for another (a cycle), the smallest name left goes next.
+  // for another (a cycle), the smallest name left goes next. The order the
+  // edges came in does not matter: the smallest ready child always goes.
   std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> ready;
   std::vector<bool> placed(nodes.size(), false);
   for (size_t i = 0; i < nodes.size(); ++i)
     if (pending[i] == 0) ready.push(i);
   size_t next = 0;  // smallest candidate for a cycle break
+  order.children.reserve(nodes.size());
   while (order.children.size() < nodes.size()) {
     size_t i;
     if (!ready.empty()) {
@@ -80,186 +219,248 @@ CChildOrder canonicalChildOrder(const CCorpusNode& element) {
   return order;
 }
 
-CCorpusTree::~CCorpusTree() {
-  // Each node loses its children before it goes, so no destructor recurses.
-  std::vector<std::unique_ptr<CCorpusNode>> pending;
-  auto takeChildren = [&pending](CCorpusNode& node) {
-    for (auto& [name, child] : node.children)
-      if (child) pending.push_back(std::move(child));
-    node.children.clear();
-  };
-  takeChildren(m_root);
-  while (!pending.empty()) {
-    std::unique_ptr<CCorpusNode> node = std::move(pending.back());
-    pending.pop_back();
-    takeChildren(*node);
-  }
-}
-
 namespace {
 
-void mergeFacts(CCorpusNode& into, const CCorpusNode& from) {
-  into.fewestPresent = into.documents == 0 ? from.fewestPresent : std::min(into.fewestPresent, from.fewestPresent);
-  into.documents += from.documents;
-  into.occurrences += from.occurrences;
-  into.maxPerParent = std::max(into.maxPerParent, from.maxPerParent);
-  into.hadText = into.hadText || from.hadText;
-  into.mixed = into.mixed || from.mixed;
-  into.emptyValue = into.emptyValue || from.emptyValue;
-  into.orderUnknown = into.orderUnknown || from.orderUnknown;
-  into.forms &= from.forms;
-  for (size_t k = 0; k < into.kindCounts.size(); ++k) into.kindCounts[k] += from.kindCounts[k];
-  into.before.insert(from.before.begin(), from.before.end());
-  for (const auto& [prefix, binding] : from.namespaces) {
-    CNamespaceBinding& target = into.namespaces[prefix];
+void mergeNamespaces(std::map<std::string, CNamespaceBinding>& into,
+                     const std::map<std::string, CNamespaceBinding>& from) {
+  for (const auto& [prefix, binding] : from) {
+    CNamespaceBinding& target = into[prefix];
     target.uris.insert(binding.uris.begin(), binding.uris.end());
     target.occurrences += binding.occurrences;
   }
 }
 
-CCorpusNode& childOf(std::map<std::string, std::unique_ptr<CCorpusNode>>& nodes, CCorpusNode* parent,
-                     const std::string& name, bool attribute) {
-  auto found = nodes.find(name);
-  if (found == nodes.end())
-    found = nodes.emplace(name, std::make_unique<CCorpusNode>(parent, name, attribute)).first;
-  return *found->second;
-}
-
 }  // namespace
 
-void CCorpusTree::merge(CCorpusTree& document) {
-  std::vector<std::pair<CCorpusNode*, CCorpusNode*>> pending{{&m_root, &document.m_root}};
-  // A node the corpus lacks moves over with its subtree: merged into nothing,
-  // its figures stay as they are.
-  auto adopt = [](std::map<std::string, std::unique_ptr<CCorpusNode>>& into, CCorpusNode* parent,
-                  std::unique_ptr<CCorpusNode>& node) {
-    node->parent = parent;
-    into.emplace(node->name, std::move(node));
-  };
+CCorpusNode& CCorpusTree::childOf(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute) {
+  CCorpusChildren& siblings = attribute ? parent.attributes : parent.children;
+  if (CCorpusNode* found = siblings.find(name, hash)) return *found;
+  CCorpusNode* node = newNode(parent, name, hash, attribute);
+  siblings.add(node);
+  return *node;
+}
+
+CCorpusNode* CCorpusTree::newNode(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute) {
+  if (m_nLastBlockUsed == kBlockNodes) {
+    m_blocks.push_back(std::unique_ptr<Block>(new Block));  // left unset: nodes are built in place
+    m_nLastBlockUsed = 0;
+  }
+  void* at = m_blocks.back()->bytes + sizeof(CCorpusNode) * m_nLastBlockUsed;
+  CCorpusNode* node = new (at) CCorpusNode(&parent, name, hash, attribute);
+  ++m_nLastBlockUsed;
+  return node;
+}
+
+CCorpusTree::~CCorpusTree() {
+  for (size_t b = 0; b < m_blocks.size(); ++b) {
+    const size_t built = b + 1 == m_blocks.size() ? m_nLastBlockUsed : kBlockNodes;
+    CCorpusNode* nodes = reinterpret_cast<CCorpusNode*>(m_blocks[b]->bytes);
+    for (size_t i = 0; i < built; ++i) nodes[i].~CCorpusNode();
+  }
+}
+
+void CCorpusTree::merge(const CCorpusTree& other) {
+  std::vector<std::pair<CCorpusNode*, const CCorpusNode*>> pending{{&m_root, &other.m_root}};
+  std::vector<CCorpusNode*> mapped;  // the corpus node of each child of `from`, by ordinal
   while (!pending.empty()) {
     auto [into, from] = pending.back();
     pending.pop_back();
-    mergeFacts(*into, *from);
-    for (auto& [name, attribute] : from->attributes) {
-      auto found = into->attributes.find(name);
-      if (found == into->attributes.end())
-        adopt(into->attributes, into, attribute);
-      else
-        mergeFacts(*found->second, *attribute);
+    into->CCorpusFacts::merge(*from);
+    mergeNamespaces(into->namespaces, from->namespaces);
+    for (const CCorpusNode* attribute : from->attributes.unordered())
+      childOf(*into, attribute->name, attribute->hash, true).CCorpusFacts::merge(*attribute);
+    mapped.clear();
+    for (const CCorpusNode* child : from->children.unordered()) {
+      CCorpusNode& target = childOf(*into, child->name, child->hash, false);
+      mapped.push_back(&target);
+      pending.emplace_back(&target, child);
     }
-    for (auto& [name, child] : from->children) {
-      auto found = into->children.find(name);
-      if (found == into->children.end())
-        adopt(into->children, into, child);
-      else
-        pending.emplace_back(found->second.get(), child.get());
-    }
+    from->before.forEach([&](uint32_t a, uint32_t b) { into->addBefore(*mapped[a], *mapped[b]); });
+  }
+}
+
+void CCorpusTree::add(const CDocumentFacts& document) {
+  ++m_root.documents;
+  ++m_root.occurrences;
+  const std::vector<CDocumentFacts::Entry>& entries = document.entries;
+  std::vector<CCorpusNode*>& resolved = m_resolved;  // by entry
+  resolved.assign(entries.size(), nullptr);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const CDocumentFacts::Entry& entry = entries[i];
+    CCorpusNode& parent = entry.parent < 0 ? m_root : *resolved[static_cast<size_t>(entry.parent)];
+    CCorpusNode& node = childOf(parent, entry.name, entry.hash, entry.attribute);
+    node.CCorpusFacts::merge(entry.facts);
+    resolved[i] = &node;
+  }
+  for (const auto& [a, b] : document.before) {
+    const CCorpusNode& first = *resolved[static_cast<size_t>(a)];
+    first.parent->addBefore(first, *resolved[static_cast<size_t>(b)]);
+  }
+  for (const CDocumentFacts::Declaration& declaration : document.declarations) {
+    CNamespaceBinding& binding = resolved[static_cast<size_t>(declaration.element)]->namespaces[declaration.prefix];
+    binding.occurrences += declaration.occurrences;
+    binding.uris.insert(declaration.uris.begin(), declaration.uris.end());
   }
 }
 
 void CCorpusTree::walk(const std::function<void(const CCorpusNode&, int32_t, const CChildOrder*)>& visit) const {
+  CCorpusListing(*this).forEach(visit);
+}
+
+CCorpusListing::CCorpusListing(const CCorpusTree& tree) : m_tree(tree) {
   struct Frame {
-    CChildOrder order;
+    size_t order;
     size_t next;
   };
-  std::vector<Frame> stack;
-  stack.push_back({canonicalChildOrder(m_root), 0});
+  m_orders.push_back(canonicalChildOrder(tree.root()));
+  std::vector<Frame> stack{{0, 0}};
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.next == top.order.children.size()) {
+    const std::vector<const CCorpusNode*>& children = m_orders[top.order].children;
+    if (top.next == children.size()) {
       stack.pop_back();
       continue;
     }
-    const CCorpusNode& element = *top.order.children[top.next++];
+    const CCorpusNode& element = *children[top.next++];
     const int32_t level = static_cast<int32_t>(stack.size()) - 1;
-    CChildOrder order = canonicalChildOrder(element);
-    visit(element, level, &order);
-    for (const auto& [name, attribute] : element.attributes) visit(*attribute, level, nullptr);
-    stack.push_back({std::move(order), 0});
+    const size_t order = m_orders.size();
+    m_orders.push_back(canonicalChildOrder(element));
+    m_steps.push_back({&element, level, static_cast<int32_t>(order)});
+    if (element.attributes.size() == 1)
+      m_steps.push_back({element.attributes.unordered().front(), level, -1});
+    else if (!element.attributes.empty())
+      for (const CCorpusNode* attribute : element.attributes.byName()) m_steps.push_back({attribute, level, -1});
+    stack.push_back({order, 0});
   }
 }
 
-bool isNamespaceDeclaration(const std::string& attributeName, std::string& prefix) {
+bool isNamespaceDeclaration(std::string_view attributeName, std::string& prefix) {
   if (attributeName == "xmlns") {
     prefix.clear();
     return true;
   }
-  if (attributeName.rfind("xmlns:", 0) != 0) return false;
+  if (attributeName.substr(0, 6) != "xmlns:") return false;
   prefix = attributeName.substr(6);
   return true;
 }
 
 namespace {
 
-void takeValueFacts(const CNode& node, CCorpusNode& into) {
-  into.documents = 1;
-  into.occurrences = node.getCount();
-  const int32_t values = node.getValueCount();
-  for (int32_t i = 0; i < values; ++i) ++into.kindCounts[static_cast<size_t>(node.getValueKindAt(i) & 7)];
-  into.emptyValue = node.hadEmptyValue();
-  into.forms = node.hadTextAltered() ? 0 : node.getValueForms();
+constexpr int64_t kFewValues = 16;
+
+void countKinds(const CNode& node, std::array<int64_t, 8>& counts) {
+  const int64_t values = node.getValueCount();
+  if (values < kFewValues) {
+    for (int64_t i = 0; i < values; ++i) ++counts[static_cast<size_t>(node.getValueKindAt(i) & 7)];
+    return;
+  }
+  // Four tallies, so that a run of one kind does not wait on one counter.
+  int64_t tally[4][8] = {};
+  int64_t i = 0;
+  for (; i + 4 <= values; i += 4)
+    for (int64_t lane = 0; lane < 4; ++lane) ++tally[lane][node.getValueKindAt(i + lane) & 7];
+  for (; i < values; ++i) ++tally[0][node.getValueKindAt(i) & 7];
+  for (size_t kind = 0; kind < counts.size(); ++kind)
+    counts[kind] = tally[0][kind] + tally[1][kind] + tally[2][kind] + tally[3][kind];
+}
+
+// The entry of an element (`owner` null) or of an attribute of `owner`, with
+// its figures as one document gives them.
+int32_t addEntry(const CNode& node, int32_t parent, const CElement* owner, CDocumentFacts& into) {
+  const std::string_view name = node.getName() != nullptr ? std::string_view(node.getName(), node.getNameLength())
+                                                          : std::string_view();
+  CDocumentFacts::Entry& entry = into.entries.emplace_back();
+  entry.node = &node;
+  entry.parent = parent;
+  entry.hash = corpusNameHash(name);
+  entry.name = name;
+  entry.attribute = owner != nullptr;
+  CCorpusFacts& facts = entry.facts;
+  facts.documents = 1;
+  facts.occurrences = node.getCount();
+  countKinds(node, facts.kindCounts);
+  facts.emptyValue = node.hadEmptyValue();
+  facts.forms = node.hadTextAltered() ? 0 : node.getValueForms();
+  if (owner != nullptr) {
+    facts.fewestPresent = node.getCount() >= owner->getCount() ? 1 : 0;
+    facts.maxPerParent = node.getCount() > 0 ? 1 : 0;
+    facts.hadText = node.getValueCount() > 0;
+  } else {
+    const CElement& element = static_cast<const CElement&>(node);
+    facts.fewestPresent = element.getMinPerParent();
+    facts.maxPerParent = element.getMaxPerParent();
+    facts.hadText = element.hadText();
+    facts.mixed = element.hadMixedContent();
+    facts.orderUnknown = element.isChildOrderUnknown();
+  }
+  return static_cast<int32_t>(into.entries.size() - 1);
 }
 
 }  // namespace
 
-void corpusTreeOf(CElement* root, CCorpusTree& into) {
-  CCorpusNode& top = into.root();
-  top.documents = 1;
-  top.occurrences = 1;
-  // The corpus node of the element last visited at each level.
-  std::vector<CCorpusNode*> path{&top};
-  forEachElement(root, [&](CElement* element, int32_t level) {
-    if (level == 0) return;
-    path.resize(static_cast<size_t>(level));
-    CCorpusNode* parent = path.back();
-    CCorpusNode& node = childOf(parent->children, parent, element->getName() != nullptr ? element->getName() : "",
-                                false);
-    takeValueFacts(*element, node);
-    node.fewestPresent = element->getMinPerParent();
-    node.maxPerParent = element->getMaxPerParent();
-    node.hadText = element->hadText();
-    node.mixed = element->hadMixedContent();
-    node.orderUnknown = element->isChildOrderUnknown();
-    path.push_back(&node);
-    if (node.orderUnknown) return;  // no order kept, so no pairs
+void CDocumentFacts::clear() {
+  entries.clear();
+  before.clear();
+  declarations.clear();
+}
 
-    const int32_t parentCount = element->getCount();
-    for (const CAttribute* attribute : element->getAttributes()) {
-      if (attribute == nullptr || attribute->getName() == nullptr) continue;
-      const std::string name = attribute->getName();
-      std::string prefix;
-      if (isNamespaceDeclaration(name, prefix)) {
-        CNamespaceBinding& binding = node.namespaces[prefix];
-        binding.occurrences += attribute->getCount();
-        for (const std::string& uri : attribute->getRecentValues()) binding.uris.insert(uri);
-        if (attribute->hadEmptyValue()) binding.uris.insert("");
-        continue;
+void documentFactsOf(CElement* root, CDocumentFacts& into) {
+  into.clear();
+  if (root == nullptr) return;
+  // Elements whose children are still to be listed, with their entries.
+  std::vector<std::pair<const CElement*, int32_t>> pending{{root, -1}};
+  std::vector<int32_t> byOrdinal;  // entries of the children of one element, by position
+  std::string prefix;
+  while (!pending.empty()) {
+    const auto [element, index] = pending.back();
+    pending.pop_back();
+    // No order kept means no pairs; such an element's attributes and
+    // namespace declarations are left out too (the corpus outputs have
+    // always had it so).
+    const bool listAttributes = index >= 0 && !element->isChildOrderUnknown();
+    if (listAttributes) {
+      for (const CAttribute* attribute : element->getAttributes()) {
+        if (attribute == nullptr || attribute->getName() == nullptr) continue;
+        const std::string_view name(attribute->getName(), attribute->getNameLength());
+        if (isNamespaceDeclaration(name, prefix)) {
+          CDocumentFacts::Declaration& declaration =
+              into.declarations.emplace_back(CDocumentFacts::Declaration{index, prefix, attribute->getCount(), {}});
+          declaration.uris = attribute->getRecentValues();
+          if (attribute->hadEmptyValue()) declaration.uris.emplace_back();
+          continue;
+        }
+        addEntry(*attribute, index, element, into);
       }
-      CCorpusNode& facts = childOf(node.attributes, &node, name, true);
-      takeValueFacts(*attribute, facts);
-      facts.fewestPresent = attribute->getCount() >= parentCount ? 1 : 0;
-      facts.maxPerParent = attribute->getCount() > 0 ? 1 : 0;
-      facts.hadText = attribute->getValueCount() > 0;
     }
-
-    // Which sibling came before which: the children by their position.
-    std::vector<const CElement*> byOrdinal(static_cast<size_t>(std::min(element->getChildCount(),
-                                                                        CElement::kOrderedChildren)),
-                                           nullptr);
+    byOrdinal.assign(static_cast<size_t>(std::min(element->getChildCount(), CElement::kOrderedChildren)), -1);
+    const size_t firstChild = into.entries.size();
     StringHashIter<CElement*> cursor;
     for (auto* entry = StringHashTable<CElement*>::iterStart(cursor, element->children()); entry != nullptr;
-         entry = StringHashTable<CElement*>::iterNext(cursor))
-      if (entry->value->getOrdinal() < static_cast<int32_t>(byOrdinal.size()))
-        byOrdinal[static_cast<size_t>(entry->value->getOrdinal())] = entry->value;
-    for (const CElement* child : byOrdinal) {
-      if (child == nullptr) continue;
+         entry = StringHashTable<CElement*>::iterNext(cursor)) {
+      const CElement* child = entry->value;
+      const int32_t childIndex = addEntry(*child, index, nullptr, into);
+      pending.emplace_back(child, childIndex);
+      if (child->getOrdinal() < static_cast<int32_t>(byOrdinal.size()))
+        byOrdinal[static_cast<size_t>(child->getOrdinal())] = childIndex;
+    }
+    if (!listAttributes) continue;
+    // Which sibling came before which: the children by their position.
+    for (size_t i = firstChild; i < into.entries.size(); ++i) {
+      const CElement* child = static_cast<const CElement*>(into.entries[i].node);
+      if (child->getOrdinal() >= static_cast<int32_t>(byOrdinal.size())) continue;
       uint64_t before = child->getSiblingsBefore();
       while (before != 0) {
         const size_t k = static_cast<size_t>(__builtin_ctzll(before));
         before &= before - 1;
-        if (k < byOrdinal.size() && byOrdinal[k] != nullptr)
-          node.before.emplace(byOrdinal[k]->getName(), child->getName());
+        if (k < byOrdinal.size() && byOrdinal[k] >= 0)
+          into.before.emplace_back(byOrdinal[k], static_cast<int32_t>(i));
       }
     }
-  });
+  }
+}
+
+void corpusTreeOf(CElement* root, CCorpusTree& into) {
+  CDocumentFacts facts;
+  documentFactsOf(root, facts);
+  into.add(facts);
 }

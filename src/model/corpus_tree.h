@@ -1,10 +1,12 @@
 // The corpus tree: the structure trees of many documents merged into one,
-// with one node per element path and per attribute name on it. A document
-// becomes a corpus tree of its own (corpusTreeOf), which is merged into the
-// corpus and dropped, so the corpus grows with its distinct paths, not with
-// its documents. Every figure merges by sums, minima, maxima, unions and
-// intersections, and every listing uses name-byte or canonical order: the
-// result is the same whatever order the documents come in.
+// with one node per element path and per attribute name on it. A document's
+// facts are gathered into a flat list (CDocumentFacts) that points into its
+// structure tree, then applied to the corpus, so the corpus grows with its
+// distinct paths, not with its documents. Every figure merges by sums,
+// minima, maxima, unions and intersections, and every listing uses
+// name-byte or canonical order (never the order nodes were created in, nor
+// their addresses): the result is the same whatever order the documents
+// come in.
 #pragma once
 
 #include <array>
@@ -14,12 +16,18 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "model/value_form.h"
 
 class CElement;
+class CNode;
+struct CCorpusNode;
+
+// The hash that corpus children are looked up by.
+uint32_t corpusNameHash(std::string_view name);
 
 // The declarations of one namespace prefix ("" for the default namespace)
 // on one element path: the URIs bound and the start tags that bound one.
@@ -28,18 +36,13 @@ struct CNamespaceBinding {
   int64_t occurrences = 0;
 };
 
-struct CCorpusNode {
-  CCorpusNode(CCorpusNode* parentNode, std::string nodeName, bool isAttribute)
-      : name(std::move(nodeName)), attribute(isAttribute), parent(parentNode) {}
-  CCorpusNode(const CCorpusNode&) = delete;
-  CCorpusNode& operator=(const CCorpusNode&) = delete;
-
-  std::string name;  // as the document tree has it; "" for the corpus root
-  bool attribute = false;
+// What merges per node, for a corpus node and for one document's node alike.
+struct CCorpusFacts {
   int64_t documents = 0;    // documents that use it
   int64_t occurrences = 0;  // start tags (an attribute: tags that carry it)
   // The fewest occurrences within one occurrence of the parent, over the
-  // documents that use it; minPerParent() adds the documents that do not.
+  // documents that use it; CCorpusNode::minPerParent() adds the documents
+  // that do not.
   int64_t fewestPresent = 0;
   int64_t maxPerParent = 0;
   bool hadText = false;     // some value (an element: some occurrence carried text)
@@ -48,12 +51,87 @@ struct CCorpusNode {
   bool orderUnknown = false;  // too many distinct children for their order to be kept
   uint8_t forms = kAllValueForms;  // the value forms every value is in
   std::array<int64_t, 8> kindCounts{};  // values per value kind code
+
+  // Adds `other` (facts of documents not counted here yet).
+  void merge(const CCorpusFacts& other);
+};
+
+// The children (or the attributes) of one corpus node, by name; names are
+// unique. Looked up by hash; listed by name bytes (byName), as every output
+// wants them. The nodes belong to their tree.
+class CCorpusChildren {
+ public:
+  size_t size() const { return m_nodes.size(); }
+  bool empty() const { return m_nodes.empty(); }
+  // In the order they were added: for lookups and sums, never for output.
+  const std::vector<CCorpusNode*>& unordered() const { return m_nodes; }
+  CCorpusNode* find(std::string_view name, uint32_t hash) const;
+  CCorpusNode* find(std::string_view name) const { return find(name, corpusNameHash(name)); }
+  std::vector<const CCorpusNode*> byName() const;
+  // Takes a node whose name is not here yet; sets its ordinal.
+  void add(CCorpusNode* node);
+
+ private:
+  void rebuildIndex();
+  void place(CCorpusNode* node);  // into m_index
+
+  static constexpr size_t kLinear = 8;
+  std::vector<CCorpusNode*> m_nodes;
+  // Up to kLinear nodes: their hashes, in the node list's order, searched
+  // in turn (held here: most nodes have a few children or attributes).
+  std::array<uint32_t, kLinear> m_hashes{};
+  // Past kLinear: open addressing, each slot a node (null: free) and its
+  // hash; a power of two long, at most half full.
+  struct Slot {
+    uint32_t hash;
+    CCorpusNode* node;
+  };
+  std::vector<Slot> m_index;
+};
+
+// Pairs (a, b) of child ordinals: in some occurrence, child a came before
+// child b. A set, hashed; listed through forEach in no particular order.
+class CChildPairs {
+ public:
+  bool empty() const { return m_count == 0; }
+  size_t size() const { return m_count; }
+  bool contains(uint32_t a, uint32_t b) const;
+  void insert(uint32_t a, uint32_t b);
+  template <typename Visit>
+  void forEach(Visit&& visit) const {
+    for (const uint64_t slot : m_slots)
+      if (slot != kFree) visit(static_cast<uint32_t>(slot >> 32), static_cast<uint32_t>(slot));
+  }
+
+ private:
+  static constexpr uint64_t kFree = ~uint64_t{0};
+  std::vector<uint64_t> m_slots;  // a power of two long, at most half full
+  size_t m_count = 0;
+};
+
+struct CCorpusNode : CCorpusFacts {
+  CCorpusNode(CCorpusNode* parentNode, std::string_view nodeName, uint32_t nameHash, bool isAttribute)
+      : name(nodeName), attribute(isAttribute), hash(nameHash), parent(parentNode) {}
+  CCorpusNode(const CCorpusNode&) = delete;
+  CCorpusNode& operator=(const CCorpusNode&) = delete;
+
+  std::string name;  // as the document tree has it; "" for the corpus root
+  bool attribute = false;
+  uint32_t hash = 0;     // corpusNameHash(name)
+  uint32_t ordinal = 0;  // its position among its parent's children (or attributes)
   CCorpusNode* parent = nullptr;
-  std::map<std::string, std::unique_ptr<CCorpusNode>> attributes;
-  std::map<std::string, std::unique_ptr<CCorpusNode>> children;
-  // (a, b): in some occurrence, some child a came before some child b.
-  std::set<std::pair<std::string, std::string>> before;
+  CCorpusChildren attributes;
+  CCorpusChildren children;
+  CChildPairs before;  // by the ordinals of children
   std::map<std::string, CNamespaceBinding> namespaces;  // by prefix
+
+  const CCorpusNode* child(std::string_view childName) const { return children.find(childName); }
+  const CCorpusNode* attributeNamed(std::string_view attributeName) const { return attributes.find(attributeName); }
+  // Records that child a came before child b (both children of this node).
+  void addBefore(const CCorpusNode& a, const CCorpusNode& b) { before.insert(a.ordinal, b.ordinal); }
+  bool cameBefore(const CCorpusNode& a, const CCorpusNode& b) const { return before.contains(a.ordinal, b.ordinal); }
+  // The pairs of `before` as children, by the name bytes of a, then of b.
+  std::vector<std::pair<const CCorpusNode*, const CCorpusNode*>> beforeByName() const;
 
   int64_t minPerParent() const;
   // The value kind with the largest count (ties: the lower code); 0 without values.
@@ -75,13 +153,48 @@ struct CChildOrder {
 };
 CChildOrder canonicalChildOrder(const CCorpusNode& element);
 
+// One document's corpus facts, flat: its elements and attributes, each
+// after its parent element's entry, with the pairs of siblings seen in
+// order and its namespace declarations. Gathered by the thread that analysed the
+// document, without any lock; the entries point into the document's
+// structure tree (names, and elements for the order of their children),
+// which must stay unchanged until they are applied.
+struct CDocumentFacts {
+  struct Entry {
+    CCorpusFacts facts;  // taken here, so that applying them reads no document node
+    const CNode* node;   // a CElement, or a CAttribute when `attribute`
+    int32_t parent;      // index of the parent element's entry; -1 below the root
+    uint32_t hash;       // corpusNameHash of the name
+    std::string_view name;
+    bool attribute;
+  };
+  struct Declaration {
+    int32_t element;  // entry index
+    std::string prefix;
+    int64_t occurrences;
+    std::vector<std::string> uris;
+  };
+  std::vector<Entry> entries;
+  std::vector<std::pair<int32_t, int32_t>> before;  // entry indices of two siblings, a before b
+  std::vector<Declaration> declarations;
+
+  // Empties every list, keeping the storage for the next document.
+  void clear();
+};
+
+// Gathers (into an emptied `into`) the corpus facts of one analysed
+// document from its structure tree (nodes, counts, the facts the tree
+// builder recorded and the value kinds and forms; a tree that recorded no
+// forms gives none). Namespace declarations are not attributes here: they
+// go to the namespaces of their element.
+void documentFactsOf(CElement* root, CDocumentFacts& into);
+
 class CCorpusTree {
  public:
-  CCorpusTree() : m_root(nullptr, "", false) {}
+  CCorpusTree() : m_root(nullptr, "", 0, false) {}
   CCorpusTree(const CCorpusTree&) = delete;
   CCorpusTree& operator=(const CCorpusTree&) = delete;
   CCorpusTree(CCorpusTree&&) = delete;
-  // Frees the nodes without recursion.
   ~CCorpusTree();
 
   // The root stands for the documents: its children are their document
@@ -89,25 +202,66 @@ class CCorpusTree {
   CCorpusNode& root() { return m_root; }
   const CCorpusNode& root() const { return m_root; }
 
-  // Adds `document` (a tree of one or more documents); the paths the corpus
-  // did not have move over, so `document` is left in pieces (to be dropped).
-  void merge(CCorpusTree& document);
+  // Adds one document.
+  void add(const CDocumentFacts& document);
+  // Adds `other` (a tree of one or more documents), which stays as it is.
+  void merge(const CCorpusTree& other);
+
+  // The child (or attribute) of `parent` of that name, created (with no
+  // facts) when it is not there yet.
+  CCorpusNode& childOf(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute);
+  CCorpusNode& childOf(CCorpusNode& parent, std::string_view name, bool attribute) {
+    return childOf(parent, name, corpusNameHash(name), attribute);
+  }
 
   // Calls visit(node, level, order) for every node below the root in
-  // canonical order: an element (with the canonical order of its children),
-  // its attributes by name (order null), then its children in that order;
-  // the document elements at level 0. Without recursion.
+  // canonical order (see CCorpusListing).
   void walk(const std::function<void(const CCorpusNode&, int32_t, const CChildOrder*)>& visit) const;
 
  private:
+  // Every node but the root, built in blocks of kBlockNodes (a node is too
+  // big for a deque to hold more than one a block); freed flat.
+  static constexpr size_t kBlockNodes = 256;
+  struct Block {
+    alignas(CCorpusNode) unsigned char bytes[sizeof(CCorpusNode) * kBlockNodes];
+  };
+  CCorpusNode* newNode(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute);
+
   CCorpusNode m_root;
+  std::vector<CCorpusNode*> m_resolved;  // add's corpus node of each entry, kept between documents
+  std::vector<std::unique_ptr<Block>> m_blocks;
+  size_t m_nLastBlockUsed = kBlockNodes;  // nodes built in the last block
 };
 
-// The corpus facts of one analysed document, from its structure tree
-// (nodes, counts, the facts the tree builder recorded and the value kinds
-// and forms; a tree that recorded no forms gives none). Namespace declarations are not attributes here: they go to
-// the namespaces of their element.
+// The corpus one document makes: documentFactsOf applied to an empty tree.
 void corpusTreeOf(CElement* root, CCorpusTree& into);
 
+// Every node below the root of a tree in canonical order, computed once for
+// all the outputs: an element (with the canonical order of its children),
+// its attributes by name (order null), then its children in that order; the
+// document elements at level 0. Valid while the tree is unchanged.
+class CCorpusListing {
+ public:
+  explicit CCorpusListing(const CCorpusTree& tree);
+
+  const CCorpusTree& tree() const { return m_tree; }
+  const CChildOrder& rootOrder() const { return m_orders.front(); }
+  template <typename Visit>
+  void forEach(Visit&& visit) const {
+    for (const Step& step : m_steps)
+      visit(*step.node, step.level, step.order >= 0 ? &m_orders[static_cast<size_t>(step.order)] : nullptr);
+  }
+
+ private:
+  struct Step {
+    const CCorpusNode* node;
+    int32_t level;
+    int32_t order;  // index into m_orders; -1 for an attribute
+  };
+  const CCorpusTree& m_tree;
+  std::vector<Step> m_steps;
+  std::vector<CChildOrder> m_orders;  // the root's first
+};
+
 // True for "xmlns" and "xmlns:..."; the prefix declared ("" for the default).
-bool isNamespaceDeclaration(const std::string& attributeName, std::string& prefix);
+bool isNamespaceDeclaration(std::string_view attributeName, std::string& prefix);

@@ -6,18 +6,36 @@
 #include "report/corpus_json.h"
 #include "report/report_target.h"
 
+namespace {
+
+// Entries whose lists a thread keeps for its next input (some 7 MB).
+constexpr size_t kKeptEntries = 50000;
+
+}  // namespace
+
 void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownName, std::string_view status) {
   if (status != "analysed") {
     addUnmerged(shownName, status);
     return;
   }
-  // The input's facts are taken outside the lock: they belong to its analyser.
-  CCorpusTree document;
-  corpusTreeOf(analyser.getRoot(), document);
-  addDocument(document, analyser.getStreamSize());
+  // The input's facts are gathered outside the lock (they belong to its
+  // analyser), so that only their lookups in the corpus hold it. Each
+  // thread keeps its lists from one input to the next (growing them anew
+  // for every input cost more than gathering), unless they grew large.
+  thread_local CDocumentFacts document;
+  documentFactsOf(analyser.getRoot(), document);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tree.add(document);
+    m_nBytes += analyser.getStreamSize();
+  }
+  if (document.entries.size() > kKeptEntries)
+    document = CDocumentFacts();
+  else
+    document.clear();  // nothing left pointing into the input's tree
 }
 
-void CCorpusBuilder::addDocument(CCorpusTree& document, int64_t bytes) {
+void CCorpusBuilder::addDocument(const CCorpusTree& document, int64_t bytes) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_tree.merge(document);
   m_nBytes += bytes;
@@ -30,10 +48,14 @@ void CCorpusBuilder::addUnmerged(std::string_view shownName, std::string_view st
 
 CCorpusSummary CCorpusBuilder::summary() const {
   std::lock_guard<std::mutex> lock(m_mutex);
+  return summaryOf(CCorpusListing(m_tree));
+}
+
+CCorpusSummary CCorpusBuilder::summaryOf(const CCorpusListing& listing) const {
   CCorpusSummary summary;
   summary.merged = m_tree.root().documents;
   summary.bytes = m_nBytes;
-  m_tree.walk([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
+  listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
     ++summary.paths;
     if (node.documents == summary.merged) ++summary.inEveryDocument;
     if (node.documents == 1) ++summary.inOneDocument;
@@ -45,7 +67,10 @@ CCorpusSummary CCorpusBuilder::summary() const {
 
 int CCorpusBuilder::write(const std::string& directory, bool page, bool json, bool index,
                           std::string& failure) const {
-  const CCorpusSummary facts = summary();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  // One canonical listing for every output.
+  const CCorpusListing listing(m_tree);
+  const CCorpusSummary facts = summaryOf(listing);
   std::string reasons;
   auto writeOne = [&](std::string_view name, const std::function<void(const CTextSink&)>& content) {
     CReportTarget target(pathInDirectory(directory, name));
@@ -58,11 +83,11 @@ int CCorpusBuilder::write(const std::string& directory, bool page, bool json, bo
                writeErrorText(target.error());
     return false;
   };
-  bool ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(m_tree, sink); });
+  bool ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, sink); });
   if (page)
     ok = writeOne(kCorpusPageName,
-                  [&](const CTextSink& sink) { writeCorpusPage(m_tree, facts, json, index, sink); }) && ok;
-  if (json) ok = writeOne(kCorpusJsonName, [&](const CTextSink& sink) { sink(formatCorpusJson(m_tree, facts)); }) && ok;
+                  [&](const CTextSink& sink) { writeCorpusPage(listing, facts, json, index, sink); }) && ok;
+  if (json) ok = writeOne(kCorpusJsonName, [&](const CTextSink& sink) { writeCorpusJson(listing, facts, sink); }) && ok;
   failure = reasons;
   return ok ? 1 : 0;
 }

@@ -47,7 +47,7 @@ class CCorpusBuilder {
   void addInput(const CAppLogic& analyser, std::string_view shownName, std::string_view status);
   // One document's corpus facts (read back from its JSON figures), or an
   // input that is only listed.
-  void addDocument(CCorpusTree& document, int64_t bytes);
+  void addDocument(const CCorpusTree& document, int64_t bytes);
   void addUnmerged(std::string_view shownName, std::string_view status);
 
   // Call once every input is in (no other thread adding then).
@@ -62,6 +62,9 @@ class CCorpusBuilder {
   int write(const std::string& directory, bool page, bool json, bool index, std::string& failure) const;
 
  private:
+  // Requires m_mutex held; `listing` is of m_tree.
+  CCorpusSummary summaryOf(const CCorpusListing& listing) const;
+
   mutable std::mutex m_mutex;
   CCorpusTree m_tree;
   int64_t m_nBytes = 0;
@@ -69,10 +72,10 @@ class CCorpusBuilder {
 };
 
 // The outputs, as the files hold them (UTF-8), piece by piece or whole.
-void writeCorpusSchema(const CCorpusTree& tree, const CTextSink& sink);
+void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink);
 std::string formatCorpusSchema(const CCorpusTree& tree);
 // The page links the schema, and the JSON document and the batch index when
 // they are written beside it.
-void writeCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
+void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
                      const CTextSink& sink);
 std::string formatCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex);

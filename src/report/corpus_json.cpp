@@ -1,5 +1,6 @@
 #include "report/corpus_json.h"
 
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -40,7 +41,8 @@ Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& par
   out["mixed"] = node.mixed;
   out["childOrderKnown"] = !node.orderUnknown;
   Json before = Json::array();
-  for (const auto& [a, b] : node.before) before.push_back(Json::array({nameToUtf8(a), nameToUtf8(b)}));
+  for (const auto& [a, b] : node.beforeByName())
+    before.push_back(Json::array({nameToUtf8(a->name), nameToUtf8(b->name)}));
   out["before"] = before;
   Json children = Json::array();
   for (const CCorpusNode* child : order->children) children.push_back(nameToUtf8(child->name));
@@ -58,15 +60,15 @@ Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& par
 
 }  // namespace
 
-Json corpusTreeJson(const CCorpusTree& tree) {
+Json corpusTreeJson(const CCorpusListing& listing) {
   Json nodes = Json::array();
   std::unordered_map<const CCorpusNode*, size_t> index;
-  tree.walk([&](const CCorpusNode& node, int32_t, const CChildOrder* order) {
+  listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder* order) {
     const auto parent = index.find(node.parent);
     index.emplace(&node, nodes.size());
     nodes.push_back(nodeJson(node, order, parent != index.end() ? Json(parent->second) : Json(nullptr)));
   });
-  return Json{{"documents", tree.root().documents}, {"nodes", nodes}};
+  return Json{{"documents", listing.tree().root().documents}, {"nodes", nodes}};
 }
 
 bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
@@ -74,6 +76,8 @@ bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
     into.root().documents = facts.at("documents").get<int64_t>();
     into.root().occurrences = into.root().documents;
     std::vector<CCorpusNode*> elements;  // by node index; null for attributes
+    // Pairs name children that may come later in the list: resolved at the end.
+    std::vector<std::tuple<CCorpusNode*, std::string, std::string>> pairs;
     for (const Json& entry : facts.at("nodes")) {
       CCorpusNode* parent = &into.root();
       const Json& parentIndex = entry.at("parent");
@@ -84,10 +88,9 @@ bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
       }
       const bool attribute = entry.at("type").get<std::string>() == "attribute";
       const std::string name = entry.at("name").get<std::string>();
-      auto& siblings = attribute ? parent->attributes : parent->children;
-      auto placed = siblings.emplace(name, std::make_unique<CCorpusNode>(parent, name, attribute));
-      if (!placed.second) throw std::out_of_range("a node twice: " + name);
-      CCorpusNode& node = *placed.first->second;
+      if ((attribute ? parent->attributes : parent->children).find(name) != nullptr)
+        throw std::out_of_range("a node twice: " + name);
+      CCorpusNode& node = into.childOf(*parent, name, attribute);
       node.documents = entry.at("documents").get<int64_t>();
       node.occurrences = entry.at("occurrences").get<int64_t>();
       node.fewestPresent = entry.at("minPerParent").get<int64_t>();
@@ -104,12 +107,18 @@ bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
       node.mixed = entry.at("mixed").get<bool>();
       node.orderUnknown = !entry.at("childOrderKnown").get<bool>();
       for (const Json& pair : entry.at("before"))
-        node.before.emplace(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
+        pairs.emplace_back(&node, pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
       for (const Json& binding : entry.at("namespaces")) {
         CNamespaceBinding& target = node.namespaces[binding.at("prefix").get<std::string>()];
         target.occurrences = binding.at("occurrences").get<int64_t>();
         for (const Json& uri : binding.at("uris")) target.uris.insert(uri.get<std::string>());
       }
+    }
+    for (const auto& [element, a, b] : pairs) {
+      const CCorpusNode* first = element->child(a);
+      const CCorpusNode* second = element->child(b);
+      if (first == nullptr || second == nullptr) throw std::out_of_range("an order of children it does not have");
+      element->addBefore(*first, *second);
     }
   } catch (const Json::exception& error) {
     reason = std::string("corpus facts: ") + error.what();
@@ -121,7 +130,7 @@ bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
   return true;
 }
 
-std::string formatCorpusJson(const CCorpusTree& tree, const CCorpusSummary& summary) {
+void writeCorpusJson(const CCorpusListing& listing, const CCorpusSummary& summary, const CTextSink& sink) {
   Json unmerged = Json::array();
   for (const CUnmergedInput& input : summary.unmerged)
     unmerged.push_back(Json{{"input", nameToUtf8(input.name)}, {"status", nameToUtf8(input.status)}});
@@ -138,7 +147,7 @@ std::string formatCorpusJson(const CCorpusTree& tree, const CCorpusSummary& summ
            {"pathsInOneDocument", summary.inOneDocument},
        }},
       {"notMerged", unmerged},
-      {"tree", corpusTreeJson(tree)},
+      {"tree", corpusTreeJson(listing)},
   };
-  return document.dump(2) + "\n";
+  sink(document.dump(2) + "\n");
 }

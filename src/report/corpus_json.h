@@ -10,17 +10,18 @@
 #include <string>
 
 #include "model/corpus_tree.h"
+#include "report/text_sink.h"
 
 struct CCorpusSummary;
 
 // {"documents": N, "nodes": [...]}: every node below the root in canonical
 // order, each with the index of its parent element (null for a document
 // element).
-nlohmann::ordered_json corpusTreeJson(const CCorpusTree& tree);
+nlohmann::ordered_json corpusTreeJson(const CCorpusListing& listing);
 
 // Reads what corpusTreeJson wrote into an empty tree; false (with the
 // reason) when the document does not have that layout.
 bool readCorpusTree(const nlohmann::ordered_json& facts, CCorpusTree& into, std::string& reason);
 
 // quarvel-corpus.json, as UTF-8 text ending in a line feed.
-std::string formatCorpusJson(const CCorpusTree& tree, const CCorpusSummary& summary);
+void writeCorpusJson(const CCorpusListing& listing, const CCorpusSummary& summary, const CTextSink& sink);

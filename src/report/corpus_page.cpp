@@ -1,6 +1,9 @@
 // quarvel-corpus.html: the summary of the corpus and its tree as an
 // indented table, in the style of the reports and the batch index.
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "model/value_kind.h"
@@ -15,23 +18,90 @@ namespace {
 
 constexpr int kCorpusHead = 162;
 constexpr int kCorpusEnd = 163;
+// A row's bytes beside its name, numbers, kind and datatype (with room to spare).
+constexpr size_t kFixedRowBytes = 512;
 
 std::string summaryRow(const std::string& label, const std::string& value) {
   return "<tr><th scope=\"row\">" + label + "</th><td class=\"number\">" + value + "</td></tr>\n";
 }
 
-// count of total in percent with two decimals (printf is slow for a
-// million rows).
-std::string shareText(int64_t count, int64_t total) {
-  const long long hundredths = total > 0 ? std::llround(percentOf(count, total) * 100) : 0;
-  std::string text = std::to_string(hundredths / 100) + ".";
-  const long long rest = hundredths % 100;
-  text += static_cast<char>('0' + rest / 10);
-  text += static_cast<char>('0' + rest % 10);
-  return text + "%";
+// The rows of the tree, through a cursor into a buffer with room for a
+// whole row reserved first: a corpus may have a million paths, and literals
+// of known length copy without a call.
+class CRowWriter {
+ public:
+  explicit CRowWriter(const CTextSink& sink) : m_sink(sink), m_buffer(kBlock, '\0') {}
+  ~CRowWriter() { flush(); }
+  CRowWriter(const CRowWriter&) = delete;
+  CRowWriter& operator=(const CRowWriter&) = delete;
+
+  // Room for `bytes` more; what is held goes to the sink when they do not fit.
+  void reserve(size_t bytes) {
+    if (m_used + bytes <= m_buffer.size()) return;
+    flush();
+    if (bytes > m_buffer.size()) m_buffer.resize(bytes);
+  }
+  template <size_t N>
+  void literal(const char (&text)[N]) {
+    std::memcpy(m_buffer.data() + m_used, text, N - 1);
+    m_used += N - 1;
+  }
+  void text(std::string_view text) {
+    std::memcpy(m_buffer.data() + m_used, text.data(), text.size());
+    m_used += text.size();
+  }
+  void character(char c) { m_buffer[m_used++] = c; }
+  void number(long long number) {
+    if (number >= 0 && number < 10) {  // most per-parent figures
+      character(static_cast<char>('0' + number));
+      return;
+    }
+    char* start = m_buffer.data() + m_used;
+    m_used += static_cast<size_t>(std::to_chars(start, start + kLongestNumber, number).ptr - start);
+  }
+  // count of total in percent with two decimals.
+  void share(int64_t count, int64_t total) {
+    if (count == total && total > 0) {  // a path in every document
+      literal("100.00%");
+      return;
+    }
+    const long long hundredths = total > 0 ? std::llround(percentOf(count, total) * 100) : 0;
+    number(hundredths / 100);
+    const long long rest = hundredths % 100;
+    character('.');
+    character(static_cast<char>('0' + rest / 10));
+    character(static_cast<char>('0' + rest % 10));
+    character('%');
+  }
+  void flush() {
+    if (m_used != 0) m_sink(std::string_view(m_buffer.data(), m_used));
+    m_used = 0;
+  }
+
+  static constexpr size_t kLongestNumber = 24;
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  const CTextSink& m_sink;
+  std::string m_buffer;
+  size_t m_used = 0;
+};
+
+// A name needs converting or escaping for the page; most are plain ASCII
+// with nothing to escape, and go as they are.
+bool needsEscape(std::string_view name) {
+  static const auto kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (int c = 0x80; c < 0x100; ++c) special[static_cast<size_t>(c)] = true;
+    for (const unsigned char c : {'&', '<', '>', '"'}) special[c] = true;
+    return special;
+  }();
+  for (const char c : name)
+    if (kSpecial[static_cast<unsigned char>(c)]) return true;
+  return false;
 }
 
-std::string datatypeName(const CCorpusNode& node) {
+const char* datatypeName(const CCorpusNode& node) {
   if (const char* datatype = datatypeOfForms(node.datatypeForms())) return datatype;
   if (node.attribute || node.hadText) return "text";
   return node.children.empty() ? "empty" : "";
@@ -39,7 +109,7 @@ std::string datatypeName(const CCorpusNode& node) {
 
 }  // namespace
 
-void writeCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
+void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
                      const CTextSink& sink) {
   CChunkedText page(sink);
   page += findEmbeddedTemplate(kCorpusHead).bytes;
@@ -69,34 +139,57 @@ void writeCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, boo
   page += "<h2>Corpus tree</h2>\n<table class=\"corpus\" id=\"tree\">\n<thead>\n<tr><th>Path</th><th>Documents</th>"
           "<th>Share of documents</th><th>Occurrences</th><th>Per parent, fewest</th><th>Per parent, most</th>"
           "<th>Required</th><th>Kind</th><th>Datatype</th></tr>\n</thead>\n<tbody>\n";
-  std::string row;  // one buffer for every row: a corpus may have a million paths
-  auto cell = [&row](std::string_view open, std::string_view text) {
-    row += open;
-    row += text;
-    row += "</td>";
-  };
-  tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-    row.clear();
-    row += node.attribute ? "<tr><td class=\"attribute\" style=\"padding-left: " : "<tr><td style=\"padding-left: ";
-    row += std::to_string(8 + 16 * (level + (node.attribute ? 1 : 0)));
-    row += node.attribute ? "px\">@" : "px\">&lt;";
-    row += escapeHtml(nameToUtf8(node.name));
-    row += node.attribute ? "</td>" : "&gt;</td>";
-    const char* kNumber = "<td class=\"number\">";
-    cell(kNumber, std::to_string(node.documents));
-    cell(kNumber, shareText(node.documents, summary.merged));
-    cell(kNumber, std::to_string(node.occurrences));
-    cell(kNumber, std::to_string(node.minPerParent()));
-    cell(kNumber, std::to_string(node.maxPerParent));
-    cell("<td>", node.required() ? "required" : "optional");
-    cell("<td>", valueKindName(node.kindByCounts()));
-    cell("<td>", datatypeName(node));
-    row += "</tr>\n";
-    page += row;
-  });
+  page.flush();
+  {
+    CRowWriter rows(sink);
+    std::string escaped;
+    listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+      std::string_view name = node.name;
+      if (needsEscape(name)) {
+        escaped = escapeHtml(nameToUtf8(name));
+        name = escaped;
+      }
+      const char* kind = valueKindName(node.kindByCounts());
+      const char* datatype = datatypeName(node);
+      rows.reserve(kFixedRowBytes + 6 * CRowWriter::kLongestNumber + name.size() + std::strlen(kind) +
+                   std::strlen(datatype));
+      if (node.attribute)
+        rows.literal("<tr><td class=\"attribute\" style=\"padding-left: ");
+      else
+        rows.literal("<tr><td style=\"padding-left: ");
+      rows.number(8 + 16 * (level + (node.attribute ? 1 : 0)));
+      if (node.attribute)
+        rows.literal("px\">@");
+      else
+        rows.literal("px\">&lt;");
+      rows.text(name);
+      if (node.attribute)
+        rows.literal("</td><td class=\"number\">");
+      else
+        rows.literal("&gt;</td><td class=\"number\">");
+      rows.number(node.documents);
+      rows.literal("</td><td class=\"number\">");
+      rows.share(node.documents, summary.merged);
+      rows.literal("</td><td class=\"number\">");
+      rows.number(node.occurrences);
+      rows.literal("</td><td class=\"number\">");
+      rows.number(node.minPerParent());
+      rows.literal("</td><td class=\"number\">");
+      rows.number(node.maxPerParent);
+      if (node.required())
+        rows.literal("</td><td>required</td><td>");
+      else
+        rows.literal("</td><td>optional</td><td>");
+      rows.text(kind);
+      rows.literal("</td><td>");
+      rows.text(datatype);
+      rows.literal("</td></tr>\n");
+    });
+  }
   page += findEmbeddedTemplate(kCorpusEnd).bytes;
 }
 
 std::string formatCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex) {
-  return collectText([&](const CTextSink& sink) { writeCorpusPage(tree, summary, linkJson, linkIndex, sink); });
+  const CCorpusListing listing(tree);
+  return collectText([&](const CTextSink& sink) { writeCorpusPage(listing, summary, linkJson, linkIndex, sink); });
 }

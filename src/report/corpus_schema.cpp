@@ -1,6 +1,9 @@
 // quarvel-corpus.rnc: the RELAX NG schema (compact syntax) that the corpus
 // implies, one named pattern per element path.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -8,8 +11,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/node_values.h"
 #include "report/corpus_builder.h"
 #include "report/utf8_text.h"
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -43,13 +49,17 @@ std::string literal(const std::string& text) {
 // other element there declares one, else any of those seen, or none.
 class CNameWriter {
  public:
-  explicit CNameWriter(const CCorpusTree& tree) {
+  explicit CNameWriter(const CCorpusListing& listing) {
     std::map<std::string, std::set<std::string>> bound;  // prefix -> URIs
-    std::set<std::string> used;                          // prefixes in names
+    std::set<std::string, std::less<>> used;             // prefixes in names
     const CCorpusNode* top = nullptr;
-    tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-      std::string prefix;
-      if (splitPrefix(node.name, prefix)) used.insert(prefix);
+    std::string_view prefix;
+    std::string_view lastUsed;  // most names share the prefix of the one before
+    listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+      if (splitPrefix(node.name, prefix) && prefix != lastUsed) {
+        if (used.find(prefix) == used.end()) used.emplace(prefix);
+        lastUsed = prefix;
+      }
       if (node.attribute) return;
       if (level == 0) {
         top = &node;
@@ -98,20 +108,24 @@ class CNameWriter {
 
   const std::string& declarations() const { return m_declarations; }
 
-  // `top`: the document element the element is below (or is).
-  std::string elementName(const std::string& name, const CCorpusNode* top) const {
-    std::string prefix;
-    if (splitPrefix(name, prefix)) return qualified(name, prefix);
+  // Appends the name of an element; `top`: the document element it is
+  // below (or is).
+  void appendElementName(std::string& out, const std::string& name, const CCorpusNode* top) const {
+    std::string_view prefix;
+    if (splitPrefix(name, prefix)) return appendQualified(out, name, prefix);
     std::vector<std::string> aliases;
     auto mode = m_defaults.find(top);
     if (mode != m_defaults.end())
       for (const std::string& uri : mode->second.uris) aliases.push_back(m_defaultAlias.at(uri));
-    return choice(aliases, name);
+    appendChoice(out, aliases, name);
   }
   // Unprefixed attribute names are in no namespace, whatever the default.
-  std::string attributeName(const std::string& name) const {
-    std::string prefix;
-    return splitPrefix(name, prefix) ? qualified(name, prefix) : name;
+  void appendAttributeName(std::string& out, const std::string& name) const {
+    std::string_view prefix;
+    if (splitPrefix(name, prefix))
+      appendQualified(out, name, prefix);
+    else
+      out += name;
   }
 
  private:
@@ -132,126 +146,242 @@ class CNameWriter {
     aliases.push_back(alias);
     m_declarations += "namespace " + alias + " = " + literal(uri) + "\n";
   }
-  std::string qualified(const std::string& name, const std::string& prefix) const {
+  void appendQualified(std::string& out, std::string_view name, std::string_view prefix) const {
     auto aliases = m_aliases.find(prefix);
-    if (aliases == m_aliases.end()) return name;  // xml:
-    return choice(aliases->second, name.substr(prefix.size() + 1));
+    if (aliases == m_aliases.end()) {
+      out += name;  // xml:
+      return;
+    }
+    appendChoice(out, aliases->second, name.substr(prefix.size() + 1));
   }
-  static bool splitPrefix(const std::string& name, std::string& prefix) {
+  static bool splitPrefix(std::string_view name, std::string_view& prefix) {
     const size_t colon = name.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == name.size()) return false;
     prefix = name.substr(0, colon);
     return true;
   }
-  static std::string choice(const std::vector<std::string>& aliases, const std::string& local) {
-    if (aliases.empty()) return local;
-    if (aliases.size() == 1) return aliases[0] + ":" + local;
-    std::string out = "(";
-    for (size_t i = 0; i < aliases.size(); ++i) out += (i != 0 ? " | " : "") + aliases[i] + ":" + local;
-    return out + ")";
+  static void appendChoice(std::string& out, const std::vector<std::string>& aliases, std::string_view local) {
+    if (aliases.size() > 1) out += '(';
+    for (size_t i = 0; i < aliases.size(); ++i) {
+      if (i != 0) out += " | ";
+      out += aliases[i];
+      out += ':';
+      out += local;
+    }
+    if (aliases.empty()) out += local;
+    if (aliases.size() > 1) out += ')';
   }
 
-  std::map<std::string, std::vector<std::string>> m_aliases;
+  std::map<std::string, std::vector<std::string>, std::less<>> m_aliases;
   std::map<const CCorpusNode*, Default> m_defaults;  // by document element
   std::map<std::string, std::string> m_defaultAlias;  // default namespace URI -> prefix
   std::set<std::string> m_taken;
   std::string m_declarations;
 };
 
-std::string datatypeOf(uint8_t forms) {
-  const char* datatype = datatypeOfForms(forms);
-  return datatype != nullptr ? std::string("xsd:") + datatype : "text";
+void appendDatatype(std::string& out, uint8_t forms) {
+  if (const char* datatype = datatypeOfForms(forms)) {
+    out += "xsd:"sv;
+    out += datatype;
+  } else {
+    out += "text"sv;
+  }
 }
 
-const char* cardinality(const CCorpusNode& node) {
+std::string_view cardinality(const CCorpusNode& node) {
   const bool optional = node.minPerParent() == 0;
   const bool repeated = node.maxPerParent > 1;
-  return optional ? (repeated ? "*" : "?") : (repeated ? "+" : "");
+  return optional ? (repeated ? "*"sv : "?"sv) : (repeated ? "+"sv : ""sv);
 }
+
+// A set of names, each stored once in blocks that never move (so the views
+// it hands out stay valid), looked up by hash.
+class CNameSet {
+ public:
+  // False when the name is in the set already; else true, with the stored
+  // copy in `stored`.
+  bool insert(std::string_view name, std::string_view& stored) {
+    const uint32_t hash = CNodeValues::hashText(name.data(), name.size());
+    if (find(name, hash) != 0) return false;
+    if ((m_names.size() + 1) * 2 > m_slots.size()) grow();
+    m_names.push_back(store(name));
+    place(hash, m_names.size());
+    stored = m_names.back();
+    return true;
+  }
+
+ private:
+  // m_names index + 1, or 0.
+  size_t find(std::string_view name, uint32_t hash) const {
+    if (m_slots.empty()) return 0;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+      const size_t index = static_cast<uint32_t>(m_slots[slot]);
+      if (static_cast<uint32_t>(m_slots[slot] >> 32) == hash && m_names[index - 1] == name) return index;
+    }
+    return 0;
+  }
+  void place(uint32_t hash, size_t index) {
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hash & mask;
+    while (m_slots[slot] != 0) slot = (slot + 1) & mask;
+    m_slots[slot] = (static_cast<uint64_t>(hash) << 32) | index;
+  }
+  void grow() {
+    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), 0);
+    for (size_t i = 0; i < m_names.size(); ++i)
+      place(CNodeValues::hashText(m_names[i].data(), m_names[i].size()), i + 1);
+  }
+  std::string_view store(std::string_view name) {
+    if (m_blocks.empty() || m_used + name.size() > m_blockSize) {
+      m_blockSize = std::max(kBlock, name.size());
+      m_blocks.push_back(std::make_unique<char[]>(m_blockSize));
+      m_used = 0;
+    }
+    char* at = m_blocks.back().get() + m_used;
+    std::memcpy(at, name.data(), name.size());
+    m_used += name.size();
+    return {at, name.size()};
+  }
+
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> m_blocks;
+  size_t m_blockSize = 0;
+  size_t m_used = 0;  // in the last block
+  std::vector<std::string_view> m_names;
+  std::vector<uint64_t> m_slots;  // hash (high half) and m_names index + 1; 0 free
+};
 
 // Pattern names: the element names of the path joined by dots (':' as
 // '_'); a name taken already, or a path too long to read, gets a number.
-// A name is kept from its first use (in its parent's pattern) until its own
-// pattern is written; the names taken are kept for the whole schema.
+// Names are given in the order of their first use: the document elements on
+// the start line, then the children of each element as its pattern is
+// written. The listing reaches an element's children in the order they
+// were named, so each element takes its own name from where its parent's
+// pattern left it: one list of names per level.
 class CPatternNames {
  public:
-  std::string nameOf(const CCorpusNode& node) {
-    auto found = m_names.find(&node);
-    if (found != m_names.end()) return found->second;
-    std::string own;
-    for (const char c : node.name) own += c == ':' ? '_' : c;
-    std::string base = own;
-    if (node.parent != nullptr && !node.parent->name.empty()) {
-      auto parent = m_names.find(node.parent);
-      if (parent != m_names.end()) base = parent->second + "." + own;
-    }
-    if (base.size() > kLongest) base = own;
-    std::string name = base;
-    if (m_taken.count(name) != 0 || keywords().count(name) != 0) {
-      int& next = m_nextNumber.try_emplace(base, 2).first->second;
-      do name = base + "-" + std::to_string(next++);
-      while (m_taken.count(name) != 0);
-    }
-    m_taken.insert(name);
-    m_names.emplace(&node, name);
-    return name;
+  // Names the children of an element at `level` (-1: the root), whose own
+  // pattern name is `parentName`; valid until the next call for that level.
+  const std::vector<std::string_view>& nameChildren(const CCorpusNode& parent, int32_t level,
+                                                    std::string_view parentName, const CChildOrder& order) {
+    const size_t at = static_cast<size_t>(level + 1);
+    if (m_levels.size() <= at) m_levels.resize(at + 1);
+    Level& names = m_levels[at];
+    names.names.clear();
+    names.next = 0;
+    for (const CCorpusNode* child : order.children) names.names.push_back(give(parent, parentName, *child));
+    return names.names;
   }
-  // The node's own pattern is written: its name is needed no more (its
-  // children's names, made from it, are made already).
-  void forget(const CCorpusNode& node) { m_names.erase(&node); }
+  // The name of the next element at `level`, in the listing's order.
+  std::string_view take(int32_t level) {
+    Level& names = m_levels[static_cast<size_t>(level)];
+    return names.names[names.next++];
+  }
 
  private:
+  struct Level {
+    std::vector<std::string_view> names;
+    size_t next = 0;
+  };
+
+  std::string_view give(const CCorpusNode& parent, std::string_view parentName, const CCorpusNode& node) {
+    std::string& name = m_scratch;
+    name.clear();
+    if (!parent.name.empty() && parentName.size() + 1 + node.name.size() <= kLongest) {
+      name += parentName;
+      name += '.';
+    }
+    const size_t own = name.size();
+    name += node.name;
+    std::replace(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(), ':', '_');
+    std::string_view taken;
+    if ((name.size() > kLongestKeyword || keywords().count(name) == 0) && m_taken.insert(name, taken)) return taken;
+    int& next = m_nextNumber.try_emplace(name, 2).first->second;
+    std::string numbered;
+    do numbered = name + "-" + std::to_string(next++);
+    while (!m_taken.insert(numbered, taken));
+    return taken;
+  }
+
   static constexpr size_t kLongest = 120;
-  std::unordered_map<const CCorpusNode*, std::string> m_names;
+  static constexpr size_t kLongestKeyword = 10;  // "notAllowed"
+  std::vector<Level> m_levels;  // [level + 1]: the names of the children of the element last at level
   std::unordered_map<std::string, int> m_nextNumber;
-  std::unordered_set<std::string> m_taken;
+  CNameSet m_taken;  // every pattern name of the schema
+  std::string m_scratch;
 };
 
 }  // namespace
 
-void writeCorpusSchema(const CCorpusTree& tree, const CTextSink& sink) {
+void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
   CChunkedText out(sink);
-  const CNameWriter names(tree);
+  const CNameWriter names(listing);
   CPatternNames patterns;
-  out += "# The schema that the " + std::to_string(tree.root().documents) +
+  out += "# The schema that the " + std::to_string(listing.tree().root().documents) +
          " documents of the corpus imply, written by quarvel: one pattern per element path.\n";
   out += names.declarations();
   out += "\nstart =";
-  const CChildOrder starts = canonicalChildOrder(tree.root());
+  const CChildOrder& starts = listing.rootOrder();
   if (starts.children.empty()) out += " notAllowed";
-  for (size_t i = 0; i < starts.children.size(); ++i)
-    out += (i != 0 ? " | " : " ") + patterns.nameOf(*starts.children[i]);
+  const std::vector<std::string_view>& startNames = patterns.nameChildren(listing.tree().root(), -1, "", starts);
+  for (size_t i = 0; i < startNames.size(); ++i) {
+    out += i != 0 ? " | " : " ";
+    out += startNames[i];
+  }
   out += "\n";
   const CCorpusNode* top = nullptr;
-  tree.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder* childOrder) {
+  std::string line;  // one pattern
+  listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder* childOrder) {
     if (node.attribute) return;
     if (level == 0) top = &node;
-    std::vector<std::string> parts;
-    for (const auto& [name, attribute] : node.attributes)
-      parts.push_back("attribute " + names.attributeName(name) + " { " + datatypeOf(attribute->datatypeForms()) +
-                      " }" + (attribute->required() ? "" : "?"));
+    line.clear();
+    const std::string_view own = patterns.take(level);
+    line += own;
+    line += " = element "sv;
+    names.appendElementName(line, node.name, top);
+    line += " { "sv;
+    bool first = true;  // no part written yet
+    auto nextPart = [&] {
+      if (!first) line += ", "sv;
+      first = false;
+    };
+    auto attributePart = [&](const CCorpusNode& attribute) {
+      nextPart();
+      line += "attribute "sv;
+      names.appendAttributeName(line, attribute.name);
+      line += " { "sv;
+      appendDatatype(line, attribute.datatypeForms());
+      line += attribute.required() ? " }"sv : " }?"sv;
+    };
+    if (node.attributes.size() == 1)
+      attributePart(*node.attributes.unordered().front());
+    else if (!node.attributes.empty())
+      for (const CCorpusNode* attribute : node.attributes.byName()) attributePart(*attribute);
     const CChildOrder& order = *childOrder;
+    const std::vector<std::string_view>& childNames = patterns.nameChildren(node, level, own, order);
     if (!order.children.empty()) {
-      std::string items;
-      for (size_t i = 0; i < order.children.size(); ++i)
-        items += (i != 0 ? (order.sequence ? ", " : " & ") : "") + patterns.nameOf(*order.children[i]) +
-                 cardinality(*order.children[i]);
-      if (node.hadText)
-        parts.push_back("mixed { " + items + " }");
-      else
-        parts.push_back(order.children.size() > 1 && !parts.empty() ? "(" + items + ")" : items);
+      const bool group = !node.hadText && order.children.size() > 1 && !first;
+      nextPart();
+      line += node.hadText ? "mixed { "sv : group ? "("sv : ""sv;
+      for (size_t i = 0; i < order.children.size(); ++i) {
+        if (i != 0) line += order.sequence ? ", "sv : " & "sv;
+        line += childNames[i];
+        line += cardinality(*order.children[i]);
+      }
+      line += node.hadText ? " }"sv : group ? ")"sv : ""sv;
     } else if (node.hadText) {
-      parts.push_back(datatypeOf(node.datatypeForms()));
-    } else if (parts.empty()) {
-      parts.push_back("empty");
+      nextPart();
+      appendDatatype(line, node.datatypeForms());
+    } else if (first) {
+      line += "empty"sv;
     }
-    std::string body;
-    for (size_t i = 0; i < parts.size(); ++i) body += (i != 0 ? ", " : "") + parts[i];
-    out += patterns.nameOf(node) + " = element " + names.elementName(node.name, top) + " { " + body + " }\n";
-    patterns.forget(node);
+    line += " }\n"sv;
+    out += line;
   });
 }
 
 std::string formatCorpusSchema(const CCorpusTree& tree) {
-  return collectText([&tree](const CTextSink& sink) { writeCorpusSchema(tree, sink); });
+  const CCorpusListing listing(tree);
+  return collectText([&listing](const CTextSink& sink) { writeCorpusSchema(listing, sink); });
 }

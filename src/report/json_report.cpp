@@ -246,7 +246,7 @@ Json corpusSection(const CAppLogic& analyser, std::string_view status) {
   if (status != "analysed") return nullptr;
   CCorpusTree document;
   corpusTreeOf(analyser.getRoot(), document);
-  return corpusTreeJson(document);
+  return corpusTreeJson(CCorpusListing(document));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,12 @@ using testing_support::analyseDocument;
 
 namespace {
 
-const CCorpusNode* child(const CCorpusNode& node, const std::string& name) {
-  auto found = node.children.find(name);
-  return found != node.children.end() ? found->second.get() : nullptr;
+const CCorpusNode* child(const CCorpusNode& node, const std::string& name) { return node.child(name); }
+
+std::set<std::pair<std::string, std::string>> beforeNames(const CCorpusNode& node) {
+  std::set<std::pair<std::string, std::string>> out;
+  for (const auto& [a, b] : node.beforeByName()) out.emplace(a->name, b->name);
+  return out;
 }
 
 std::vector<std::string> names(const CChildOrder& order) {
@@ -38,7 +43,7 @@ TEST(CorpusTree, FactsOfOneDocument) {
           tree);
   const CCorpusNode* r = child(tree.root(), "r");
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->attributes.count("xmlns:p"), 0u);  // a declaration, not an attribute
+  EXPECT_EQ(r->attributeNamed("xmlns:p"), nullptr);  // a declaration, not an attribute
   EXPECT_EQ(r->namespaces.at("p").uris, (std::set<std::string>{"urn:p"}));
   const CCorpusNode* a = child(*r, "a");
   EXPECT_EQ(a->occurrences, 3);
@@ -47,7 +52,8 @@ TEST(CorpusTree, FactsOfOneDocument) {
   EXPECT_TRUE(a->hadText);
   EXPECT_TRUE(a->mixed);
   EXPECT_TRUE(a->emptyValue);  // the third a carried no text
-  const CCorpusNode* k = a->attributes.at("k").get();
+  const CCorpusNode* k = a->attributeNamed("k");
+  ASSERT_NE(k, nullptr);
   EXPECT_EQ(k->minPerParent(), 0);
   EXPECT_TRUE(k->emptyValue);
   const CCorpusNode* b = child(*a, "b");
@@ -58,7 +64,7 @@ TEST(CorpusTree, FactsOfOneDocument) {
   EXPECT_EQ(c->datatypeForms() & kFormInteger, kFormInteger);
   EXPECT_EQ(c->kindByCounts(), 1);  // "number"
   EXPECT_EQ(a->datatypeForms(), 0);
-  EXPECT_EQ(r->before, (std::set<std::pair<std::string, std::string>>{
+  EXPECT_EQ(beforeNames(*r), (std::set<std::pair<std::string, std::string>>{
                            {"a", "c"}, {"c", "a"}, {"a", "p:d"}, {"c", "p:d"}}));
 }
 
@@ -111,14 +117,47 @@ TEST(CorpusTree, CanonicalChildOrder) {
       {{{"a", "b"}, {"b", "c"}, {"c", "a"}}, {"a", "b", "c"}, false},    // a cycle, broken by name
   };
   for (const auto& c : cases) {
-    CCorpusNode element(nullptr, "e", false);
-    for (const char* name : {"a", "b", "c"})
-      element.children.emplace(name, std::make_unique<CCorpusNode>(&element, name, false));
-    element.before.insert(c.before.begin(), c.before.end());
+    CCorpusTree tree;
+    CCorpusNode& element = tree.childOf(tree.root(), "e", false);
+    // Added out of name order: the order of creation must not show.
+    for (const char* name : {"c", "a", "b"}) tree.childOf(element, name, false);
+    for (const auto& [a, b] : c.before) element.addBefore(*element.child(a), *element.child(b));
     const CChildOrder order = canonicalChildOrder(element);
     EXPECT_EQ(names(order), c.order);
     EXPECT_EQ(order.sequence, c.sequence);
   }
+}
+
+// Past the linear search the children are found through the hash index;
+// names that share long prefixes still list by name bytes, and the pairs of
+// children survive the growth of their set.
+TEST(CorpusTree, ManyChildrenAreFoundAndListedByName) {
+  CCorpusTree tree;
+  CCorpusNode& element = tree.childOf(tree.root(), "e", false);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    // Shuffled, 20 shared bytes, and names that are prefixes of others.
+    const int n = (i * 97) % 300;
+    expected.push_back("a:very-long-prefix-" + std::to_string(n) + (n % 3 == 0 ? "" : "x"));
+  }
+  for (const std::string& name : expected) tree.childOf(element, name, false);
+  for (size_t i = 1; i < expected.size(); ++i)
+    element.addBefore(*element.child(expected[i - 1]), *element.child(expected[i]));
+  EXPECT_EQ(element.children.size(), expected.size());
+  EXPECT_EQ(&tree.childOf(element, expected[123], false), element.child(expected[123]));  // no second node
+  EXPECT_EQ(element.child("a:very-long-prefix-"), nullptr);
+  for (const std::string& name : expected) ASSERT_NE(element.child(name), nullptr) << name;
+  EXPECT_TRUE(element.cameBefore(*element.child(expected[0]), *element.child(expected[1])));
+  EXPECT_FALSE(element.cameBefore(*element.child(expected[1]), *element.child(expected[0])));
+  EXPECT_EQ(element.beforeByName().size(), expected.size() - 1);
+  const CChildOrder order = canonicalChildOrder(element);  // a chain: the order it was seen in
+  EXPECT_EQ(names(order), expected);
+  EXPECT_TRUE(order.sequence);
+
+  std::vector<std::string> listed;
+  for (const CCorpusNode* node : element.children.byName()) listed.push_back(node->name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
 }
 
 }  // namespace
