@@ -19,9 +19,9 @@ void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownN
     return;
   }
   // The input's facts are gathered outside the lock (they belong to its
-  // analyser), so that only their lookups in the corpus hold it. Each
-  // thread keeps its lists from one input to the next (growing them anew
-  // for every input cost more than gathering), unless they grew large.
+  // analyser), so that only their lookups and sums in the corpus hold it.
+  // Each thread keeps its lists from one input to the next, sparing their
+  // allocation and growth per input, unless they grew large.
   thread_local CDocumentFacts document;
   documentFactsOf(analyser.getRoot(), document);
   {
