@@ -414,11 +414,7 @@ void documentFactsOf(CElement* root, CDocumentFacts& into) {
   while (!pending.empty()) {
     const auto [element, index] = pending.back();
     pending.pop_back();
-    // No order kept means no pairs; such an element's attributes and
-    // namespace declarations are left out too (the corpus outputs have
-    // always had it so).
-    const bool listAttributes = index >= 0 && !element->isChildOrderUnknown();
-    if (listAttributes) {
+    if (index >= 0) {
       for (const CAttribute* attribute : element->getAttributes()) {
         if (attribute == nullptr || attribute->getName() == nullptr) continue;
         const std::string_view name(attribute->getName(), attribute->getNameLength());
@@ -443,8 +439,9 @@ void documentFactsOf(CElement* root, CDocumentFacts& into) {
       if (child->getOrdinal() < static_cast<int32_t>(byOrdinal.size()))
         byOrdinal[static_cast<size_t>(child->getOrdinal())] = childIndex;
     }
-    if (!listAttributes) continue;
-    // Which sibling came before which: the children by their position.
+    // Which sibling came before which: the children by their position. No
+    // order kept (too many distinct children) means no pairs.
+    if (index < 0 || element->isChildOrderUnknown()) continue;
     for (size_t i = firstChild; i < into.entries.size(); ++i) {
       const CElement* child = static_cast<const CElement*>(into.entries[i].node);
       if (child->getOrdinal() >= static_cast<int32_t>(byOrdinal.size())) continue;

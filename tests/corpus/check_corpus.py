@@ -138,6 +138,11 @@ def generated_corpus(count, seed=22):
             parts.append("<item%s>%s</item>" % (attributes, "".join(fields)))
         if rng.random() < 0.1:
             parts.append("<!-- a comment --><?pi data?><![CDATA[ ]]>")
+        if n % 50 == 7:
+            # More distinct children than their order is kept for: the
+            # element's attributes and declarations still count.
+            children = "".join("<f%d/>" % k for k in rng.sample(range(80), 70))
+            parts.append('<bag xmlns:w="urn:w" size="%d">%s<w:f/></bag>' % (n, children))
         parts.append("</%s>" % root)
         documents.append("".join(parts))
     return documents
