@@ -263,7 +263,9 @@ void CCorpusTree::merge(const CCorpusTree& other) {
   std::vector<std::pair<CCorpusNode*, const CCorpusNode*>> pending{{&m_root, &other.m_root}};
   std::vector<CCorpusNode*> mapped;  // the corpus node of each child of `from`, by ordinal
   while (!pending.empty()) {
-    auto [into, from] = pending.back();
+    // Named, not bound: the lambda below takes `into`.
+    CCorpusNode* into = pending.back().first;
+    const CCorpusNode* from = pending.back().second;
     pending.pop_back();
     into->CCorpusFacts::merge(*from);
     mergeNamespaces(into->namespaces, from->namespaces);
