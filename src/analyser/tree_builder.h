@@ -1,10 +1,11 @@
 // What the parser's events do to the analysis, in the order the parser made
-// them (replayed from the event queue, see CEventReplay): the builder keeps
+// them (replayed from the event queue, or applied as they come when the
+// input has no threads; see CEventReplay): the builder keeps
 // the structure element the next event belongs to, moves it down and up,
 // merges start tags into the tree, gathers element text into content values
 // and feeds the counters. One builder per analysis; it runs on the thread
-// that replays the events, and nothing else touches it or what it writes
-// until that thread ended.
+// that replays or applies the events, and nothing else touches it or what
+// it writes until that thread ended.
 #pragma once
 
 #include <cstdint>

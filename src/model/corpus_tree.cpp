@@ -305,10 +305,6 @@ void CCorpusTree::add(const CDocumentFacts& document) {
   }
 }
 
-void CCorpusTree::walk(const std::function<void(const CCorpusNode&, int32_t, const CChildOrder*)>& visit) const {
-  CCorpusListing(*this).forEach(visit);
-}
-
 CCorpusListing::CCorpusListing(const CCorpusTree& tree) : m_tree(tree) {
   struct Frame {
     size_t order;

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -214,9 +213,6 @@ class CCorpusTree {
     return childOf(parent, name, corpusNameHash(name), attribute);
   }
 
-  // Calls visit(node, level, order) for every node below the root in
-  // canonical order (see CCorpusListing).
-  void walk(const std::function<void(const CCorpusNode&, int32_t, const CChildOrder*)>& visit) const;
 
  private:
   // Every node but the root, built in blocks of kBlockNodes (a node is too

@@ -92,7 +92,7 @@ TEST(CorpusTree, MergeIsTheSameInAnyOrder) {
       corpus.merge(document);
     }
     std::string walk;
-    corpus.walk([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+    CCorpusListing(corpus).forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
       walk += std::to_string(level) + node.name + ":" + std::to_string(node.documents) + "/" +
               std::to_string(node.occurrences) + "/" + std::to_string(node.minPerParent()) + "-" +
               std::to_string(node.maxPerParent) + " ";

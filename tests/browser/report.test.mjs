@@ -167,6 +167,13 @@ after(async () => { await browser?.close(); });
 // Opens a report and records everything that went wrong while it ran.
 const openReport = (name) => openPage(reportOf(name));
 
+// A screenshot of the page as the tests left it, for a person to look at.
+async function closePage(page, shot) {
+  if (!page) return;
+  await page.screenshot({ path: path.join(shotDir, shot), fullPage: true });
+  await page.close();
+}
+
 async function openPage(file) {
   const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
   const problems = [];
@@ -405,11 +412,9 @@ for (const c of [...CASES, KNOWN_DATA]) {
     });
     after(async () => {
       // Charts open, for a person to look at.
-      if (page) {
+      if (page)
         for (const id of CHART_BLOCKS) await page.evaluate((blockId) => showhelper(blockId, 1), id).catch(() => {});
-        await page.screenshot({ path: path.join(shotDir, `${c.name}.png`), fullPage: true });
-        await page.close();
-      }
+      await closePage(page, `${c.name}.png`);
     });
 
     test('loads without script or console errors and fetches nothing', () => {
@@ -496,12 +501,7 @@ describe('batch index', { concurrency: 1 }, () => {
     assert.equal(run.status, 1, `the broken input fails the run: ${run.stderr}`);
     ({ page, problems } = await openPage(path.join(batchDir, 'quarvel-index.html')));
   });
-  after(async () => {
-    if (page) {
-      await page.screenshot({ path: path.join(shotDir, 'index.png'), fullPage: true });
-      await page.close();
-    }
-  });
+  after(async () => { await closePage(page, 'index.png'); });
 
   const rowsOf = () => page.$$eval('#index tbody tr', (rows) => rows.map((row) => ({
     cells: [...row.cells].map((cell) => cell.textContent),
@@ -581,12 +581,7 @@ describe('corpus page', { concurrency: 1 }, () => {
     assert.equal(run.status, 1, `the broken input fails the run: ${run.stderr}`);
     ({ page, problems } = await openPage(path.join(corpusDir, 'quarvel-corpus.html')));
   });
-  after(async () => {
-    if (page) {
-      await page.screenshot({ path: path.join(shotDir, 'corpus.png'), fullPage: true });
-      await page.close();
-    }
-  });
+  after(async () => { await closePage(page, 'corpus.png'); });
 
   test('loads without script or console errors and fetches nothing', () => {
     assert.deepEqual(problems, []);
