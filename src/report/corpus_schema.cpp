@@ -2,8 +2,6 @@
 // implies, one named pattern per element path.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -11,7 +9,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/node_values.h"
 #include "report/corpus_builder.h"
 #include "report/utf8_text.h"
 
@@ -194,64 +191,6 @@ std::string_view cardinality(const CCorpusNode& node) {
   return optional ? (repeated ? "*"sv : "?"sv) : (repeated ? "+"sv : ""sv);
 }
 
-// A set of names, each stored once in blocks that never move (so the views
-// it hands out stay valid), looked up by hash.
-class CNameSet {
- public:
-  // False when the name is in the set already; else true, with the stored
-  // copy in `stored`.
-  bool insert(std::string_view name, std::string_view& stored) {
-    const uint32_t hash = CNodeValues::hashText(name.data(), name.size());
-    if (find(name, hash) != 0) return false;
-    if ((m_names.size() + 1) * 2 > m_slots.size()) grow();
-    m_names.push_back(store(name));
-    place(hash, m_names.size());
-    stored = m_names.back();
-    return true;
-  }
-
- private:
-  // m_names index + 1, or 0.
-  size_t find(std::string_view name, uint32_t hash) const {
-    if (m_slots.empty()) return 0;
-    const size_t mask = m_slots.size() - 1;
-    for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
-      const size_t index = static_cast<uint32_t>(m_slots[slot]);
-      if (static_cast<uint32_t>(m_slots[slot] >> 32) == hash && m_names[index - 1] == name) return index;
-    }
-    return 0;
-  }
-  void place(uint32_t hash, size_t index) {
-    const size_t mask = m_slots.size() - 1;
-    size_t slot = hash & mask;
-    while (m_slots[slot] != 0) slot = (slot + 1) & mask;
-    m_slots[slot] = (static_cast<uint64_t>(hash) << 32) | index;
-  }
-  void grow() {
-    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), 0);
-    for (size_t i = 0; i < m_names.size(); ++i)
-      place(CNodeValues::hashText(m_names[i].data(), m_names[i].size()), i + 1);
-  }
-  std::string_view store(std::string_view name) {
-    if (m_blocks.empty() || m_used + name.size() > m_blockSize) {
-      m_blockSize = std::max(kBlock, name.size());
-      m_blocks.push_back(std::make_unique<char[]>(m_blockSize));
-      m_used = 0;
-    }
-    char* at = m_blocks.back().get() + m_used;
-    std::memcpy(at, name.data(), name.size());
-    m_used += name.size();
-    return {at, name.size()};
-  }
-
-  static constexpr size_t kBlock = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> m_blocks;
-  size_t m_blockSize = 0;
-  size_t m_used = 0;  // in the last block
-  std::vector<std::string_view> m_names;
-  std::vector<uint64_t> m_slots;  // hash (high half) and m_names index + 1; 0 free
-};
-
 // Pattern names: the element names of the path joined by dots (':' as
 // '_'); a name taken already, or a path too long to read, gets a number.
 // Names are given in the order of their first use: the document elements on
@@ -295,20 +234,24 @@ class CPatternNames {
     const size_t own = name.size();
     name += node.name;
     std::replace(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(), ':', '_');
-    std::string_view taken;
-    if ((name.size() > kLongestKeyword || keywords().count(name) == 0) && m_taken.insert(name, taken)) return taken;
+    if (name.size() > kLongestKeyword || keywords().count(name) == 0) {
+      const auto [taken, fresh] = m_taken.insert(name);
+      if (fresh) return *taken;
+    }
     int& next = m_nextNumber.try_emplace(name, 2).first->second;
-    std::string numbered;
-    do numbered = name + "-" + std::to_string(next++);
-    while (!m_taken.insert(numbered, taken));
-    return taken;
+    for (;;) {
+      const auto [taken, fresh] = m_taken.insert(name + "-" + std::to_string(next++));
+      if (fresh) return *taken;
+    }
   }
 
   static constexpr size_t kLongest = 120;
   static constexpr size_t kLongestKeyword = 10;  // "notAllowed"
   std::vector<Level> m_levels;  // [level + 1]: the names of the children of the element last at level
   std::unordered_map<std::string, int> m_nextNumber;
-  CNameSet m_taken;  // every pattern name of the schema
+  // Every pattern name of the schema; its nodes never move, so the views
+  // handed out stay valid.
+  std::unordered_set<std::string> m_taken;
   std::string m_scratch;
 };
 
