@@ -14,10 +14,6 @@ const InterfaceId IID_IUnknown = {
 const InterfaceId IID_IAppLogic = {
     {0x7a, 0x3e, 0x51, 0x0c, 0x94, 0x2b, 0x4d, 0x6f, 0x8e, 0x13, 0x5a, 0xc7, 0x02, 0xd9, 0x61, 0xb4}};
 
-namespace {
-constexpr int kChunkSize = 1024;
-}  // namespace
-
 CAppLogic::CAppLogic() { initialize(); }
 
 CAppLogic::~CAppLogic() { clearAnalysis(); }
@@ -136,13 +132,13 @@ int CAppLogic::process(const char* name) {
     for (;;) {
       // Read straight into the parser's buffer; the 0 byte after the chunk
       // fits there too.
-      char* chunk = m_pipeline.chunkBuffer(kChunkSize + 1);
+      char* chunk = m_pipeline.chunkBuffer(m_nReadSize + 1);
       if (chunk == nullptr) {
         parseError = true;
         break;
       }
       int length = 0;
-      if (!resourceManager->Read(chunk, kChunkSize, length)) {
+      if (!resourceManager->Read(chunk, m_nReadSize, length)) {
         length = 0;
         readFailed = true;
       }

@@ -75,6 +75,12 @@ class CAppLogic final {
   // every input gets its threads.
   void setThreadsFrom(int64_t bytes) { m_nThreadsFrom = bytes; }
 
+  // The size of the pieces the input is read and parsed in (default
+  // kDefaultReadSize). No figure depends on it; only the tests set it, to
+  // show just that.
+  static constexpr int kDefaultReadSize = 1024;
+  void setReadSize(int bytes) { m_nReadSize = bytes > 0 ? bytes : kDefaultReadSize; }
+
   // Why the last process() returned 0 ("" when it did not), for the user.
   const std::string& getFailureReason() const { return m_failureReason; }
   // The bytes the last process() read from its input, parsed or not (0 when
@@ -187,6 +193,7 @@ class CAppLogic final {
   int64_t m_nBytesRead = 0;
   CProgressListener* m_pProgress = nullptr;
   int64_t m_nThreadsFrom = 0;
+  int m_nReadSize = kDefaultReadSize;
 
   StreamCounters m_stream;
   NamingStats m_naming;

@@ -284,6 +284,7 @@ long QuarvelApp::analyseAll(int jobs) {
     analyser->setProgressListener(progress.get());
     if (m_inputs.size() > 1) analyser->setThreadsFrom(kBatchThreadsFrom);
     analyser->setRecordValueForms(recordForms);
+    analyser->setReadSize(m_nReadSize);
     COrderedOutput output(m_inputs.size(), writeToStandardError);
     m_pOutput = &output;
     work(*analyser, output);
@@ -320,6 +321,7 @@ long QuarvelApp::analyseAll(int jobs) {
           CAppLogic analyser;
           analyser.setThreadsFrom(kBatchThreadsFrom);
           analyser.setRecordValueForms(recordForms);
+          analyser.setReadSize(m_nReadSize);
           analyser.setProgressListener(listener.get());
           work(analyser, output);
         } catch (const std::bad_alloc&) {

@@ -46,6 +46,10 @@ class QuarvelApp {
   // for the process's end to free (freeing a large tree node by node takes
   // about as long as writing its report).
   void leaveLastAnalysisToExit() { m_bLeaveLastAnalysis = true; }
+  // Every analyser of the run reads its input in pieces of this many bytes
+  // (see CAppLogic::setReadSize); for the tests that show that no output
+  // depends on it. 0: the default.
+  void setReadSize(int bytes) { m_nReadSize = bytes; }
 
   // The inputs of the last run, in batch order.
   const std::vector<BatchInput>& inputs() const { return m_inputs; }
@@ -86,4 +90,5 @@ class QuarvelApp {
   COrderedOutput* m_pOutput = nullptr;  // while the inputs run
   bool m_bVerbose = false;
   bool m_bLeaveLastAnalysis = false;
+  int m_nReadSize = 0;
 };
