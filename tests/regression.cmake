@@ -13,3 +13,8 @@ add_test(NAME RegressionOutputs
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/regression/check_outputs.py
           --quarvel $<TARGET_FILE:quarvel_logged>)
 set_tests_properties(RegressionOutputs PROPERTIES TIMEOUT 600)
+# No output depends on the size of the pieces the inputs are read in.
+add_test(NAME ReadSizeInvariance
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/regression/check_read_sizes.py
+          --quarvel $<TARGET_FILE:quarvel_logged>)
+set_tests_properties(ReadSizeInvariance PROPERTIES TIMEOUT 900)

@@ -19,6 +19,7 @@ bool CAnalysisPipeline::start(CElement* root, bool threads) {
   finish();
   m_flags.clear();
   m_bDirect = !threads;
+  m_nStreamEnd = -1;
   m_valueReplay.begin();
   if (m_bDirect) {
     m_events.reset();
@@ -43,22 +44,20 @@ bool CAnalysisPipeline::start(CElement* root, bool threads) {
   return true;
 }
 
-void CAnalysisPipeline::recordChunk(const char* chunk, int32_t length) {
+bool CAnalysisPipeline::parse(const char* chunk, int length) {
+  // The parser leaves the bytes it was given as they were: they are counted
+  // after its events, when it is known how far they can count.
+  const bool accepted = m_parser.feed(length);
+  const int64_t safeEnd = accepted ? m_parser.safeEnd() : -1;
+  if (!accepted) m_nStreamEnd = m_parser.errorOffset();
   if (!m_bDirect) {
-    recordChunkStart(*m_events, chunk, length);
-    return;
+    recordChunk(*m_events, chunk, length, safeEnd, accepted);
+    return accepted;
   }
   // Counted as the replay of its record would: not once the analysis stopped.
-  if (!m_eventReplay.stopped() && !m_valueReplay.stopped()) m_valueReplay.countChunk(chunk, length);
-}
-
-bool CAnalysisPipeline::parse(int length) {
-  if (!m_parser.feed(length)) return false;
-  if (m_bDirect)
-    m_eventReplay.applyChunkEnd(length);
-  else
-    recordChunkEnd(*m_events, length);
-  return true;
+  if (!m_eventReplay.stopped() && !m_valueReplay.stopped()) m_valueReplay.countChunk(chunk, length, safeEnd);
+  if (accepted) m_eventReplay.applyChunkEnd(length);
+  return accepted;
 }
 
 void CAnalysisPipeline::finish() {
@@ -70,6 +69,7 @@ void CAnalysisPipeline::finish() {
     m_pValueQueue = nullptr;
     m_values->finish();
   }
+  m_valueReplay.endStream(m_nStreamEnd);
   const CValueReplay::ChunkCounts counts = m_valueReplay.takeCounts();
   m_stream.addLineFeeds(counts.lineFeeds);
   m_spacing.addAttributeSpacing(counts.attributeSpacing);

@@ -69,12 +69,14 @@ class CAnalysisPipeline final : public CValueSink {
   bool start(CElement* root, bool threads = true);
   // Room for the next chunk inside the parser's buffer (see CParserDriver).
   char* chunkBuffer(int capacity) { return m_parser.chunkBuffer(capacity); }
-  // A chunk read into the chunk buffer (chunk[length] is 0), before it is
-  // parsed: its bytes go to the counts.
-  void recordChunk(const char* chunk, int32_t length);
-  // Parses the chunk buffer's first `length` bytes; false when the parser
-  // rejects them.
-  bool parse(int length);
+  // Parses the chunk buffer's first `length` bytes (chunk, with chunk[length]
+  // 0: the pointer chunkBuffer gave); their bytes go to the counts of the
+  // raw stream. false when the parser rejects them: the stream's figures
+  // then end at the error's offset (parseErrorOffset).
+  bool parse(const char* chunk, int length);
+  // After a rejected parse: the offset of the error in the stream (-1 when
+  // the parser gave none).
+  int64_t parseErrorOffset() const { return m_nStreamEnd; }
   // At the end of the input: the parser's final call (see
   // CParserDriver::finish); false when the document ended too early.
   bool finishParse() { return m_parser.finish(); }
@@ -129,5 +131,8 @@ class CAnalysisPipeline final : public CValueSink {
   CEventQueue* m_pValueQueue = nullptr;
   // The input runs without queues (reading thread).
   bool m_bDirect = false;
+  // Where the raw stream's figures end: -1 after its last byte (reading
+  // thread).
+  int64_t m_nStreamEnd = -1;
   bool m_bRunning = false;
 };

@@ -147,7 +147,6 @@ int CAppLogic::process(const char* name) {
         if (m_pProgress != nullptr)
           m_pProgress->onInputProgress(m_nBytesRead, resourceManager->getExpectedSize());
         chunk[length] = '\0';
-        m_pipeline.recordChunk(chunk, length);
       }
       if (length == 0) {
         // A read cut short by a cancel is no end of input.
@@ -155,7 +154,7 @@ int CAppLogic::process(const char* name) {
         break;
       }
       if (resourceManager->isCancelled()) break;
-      if (!m_pipeline.parse(length)) {
+      if (!m_pipeline.parse(chunk, length)) {
         parseError = true;
         break;
       }
@@ -216,6 +215,8 @@ int CAppLogic::process(const char* name) {
   }
   m_pipeline.releaseParser();
   m_stream.setFullStream(reachedEnd ? 1 : 0);
+  // A rejected chunk: the stream's figures cover the bytes before the error.
+  if (parseError && m_pipeline.parseErrorOffset() >= 0) m_stream.setStreamSize(m_pipeline.parseErrorOffset());
 
   if (!parseError) {
     try {

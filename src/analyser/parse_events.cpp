@@ -13,8 +13,7 @@ namespace {
 // A record is its kind (one byte) and the fields of that kind; numbers are
 // 32-bit, in the machine's order, unaligned.
 enum RecordKind : char {
-  kChunkStart,    // length, the bytes, a 0 byte
-  kChunkEnd,      // length
+  kChunk,         // length, safe end (64 bits), accepted (a byte), the bytes, a 0 byte
   kStartElement,  // attribute count, string bytes, name, (attribute name, value)*, each 0-ended
   kEndElement,
   kText,           // length, the bytes
@@ -174,18 +173,15 @@ void registerEventRecorders(XML_Parser parser) {
                        recordEndCData, recordInstruction});
 }
 
-void recordChunkStart(CEventQueue& queue, const char* chunk, int32_t length) {
+void recordChunk(CEventQueue& queue, const char* chunk, int32_t length, int64_t safeEnd, bool accepted) {
   const size_t n = static_cast<size_t>(length);
-  char* at = queue.reserve(1 + 4 + n + 1);
-  *at++ = kChunkStart;
+  char* at = queue.reserve(1 + 4 + sizeof safeEnd + 1 + n + 1);
+  *at++ = kChunk;
   at = put32(at, n);
+  std::memcpy(at, &safeEnd, sizeof safeEnd);
+  at += sizeof safeEnd;
+  *at++ = accepted ? 1 : 0;
   std::memcpy(at, chunk, n + 1);
-}
-
-void recordChunkEnd(CEventQueue& queue, int32_t length) {
-  char* at = queue.reserve(1 + 4);
-  *at++ = kChunkEnd;
-  put32(at, static_cast<size_t>(length));
 }
 
 void CEventReplay::begin(CElement* root, CEventQueue* rawChunks) {
@@ -200,16 +196,20 @@ bool CEventReplay::replay(const char* data, size_t size) {
   try {
     while (at < end) {
       switch (*at++) {
-        case kChunkStart: {
+        case kChunk: {
           const uint32_t length = get32(at);
-          recordRawChunk(*m_pRawChunks, at, static_cast<int32_t>(length));
+          int64_t safeEnd;
+          std::memcpy(&safeEnd, at, sizeof safeEnd);
+          at += sizeof safeEnd;
+          const bool accepted = *at++ != 0;
+          recordRawChunk(*m_pRawChunks, at, static_cast<int32_t>(length), safeEnd);
           at += length + 1;
+          if (accepted) {
+            m_stream.addStreamSize(length);
+            if (m_flags.m_bStop) return false;
+          }
           break;
         }
-        case kChunkEnd:
-          m_stream.addStreamSize(static_cast<int32_t>(get32(at)));
-          if (m_flags.m_bStop) return false;
-          break;
         case kStartElement: {
           const uint32_t count = get32(at);
           const uint32_t bytes = get32(at);

@@ -28,11 +28,11 @@ void registerEventRecorders(XML_Parser parser);
 // the builder sees the same calls as through the queue.
 void registerDirectHandlers(XML_Parser parser);
 
-// A chunk of `length` bytes read from the input, before the parser gets it;
-// chunk[length] must be 0.
-void recordChunkStart(CEventQueue& queue, const char* chunk, int32_t length);
-// The parser accepted the chunk of `length` bytes.
-void recordChunkEnd(CEventQueue& queue, int32_t length);
+// A chunk of `length` bytes the parser was given (chunk[length] must be 0),
+// after its events: whether the parser accepted it, and the offset in the
+// stream before which no error can lie (see CParserDriver::safeEnd; -1:
+// none known). An accepted chunk adds to the stream size.
+void recordChunk(CEventQueue& queue, const char* chunk, int32_t length, int64_t safeEnd, bool accepted);
 
 // Replays records into a tree builder, for one input at a time. Runs on the
 // consumer's side of the event queue: the builder, and all it writes, are

@@ -18,6 +18,7 @@ bool CParserDriver::create(CEventQueue* events, CEventReplay* direct) {
   m_bRecordFailed = false;
   m_nEvents = 0;
   m_nQuietBytes = 0;
+  m_nSafeEnd = -1;
   m_bDeferring = true;  // forces the first setDeferral to act
   setDeferral(false);
   XML_SetUserData(m_handle, this);
@@ -43,7 +44,11 @@ void CParserDriver::setDeferral(bool enabled) {
 
 bool CParserDriver::feed(int length) {
   uint64_t eventsBefore = m_nEvents;
+  // A call that defers may not parse at all, and then leaves the position of
+  // an earlier one, in a buffer moved since.
+  const bool deferring = m_bDeferring;
   bool accepted = XML_ParseBuffer(m_handle, length, XML_FALSE) != XML_STATUS_ERROR;
+  m_nSafeEnd = accepted && !deferring ? static_cast<int64_t>(XML_GetCurrentByteIndex(m_handle)) : -1;
   if (m_nEvents != eventsBefore) {
     m_nQuietBytes = 0;
     setDeferral(false);
@@ -74,5 +79,7 @@ const char* CParserDriver::errorText() const {
   const XML_LChar* text = XML_ErrorString(XML_GetErrorCode(m_handle));
   return text != nullptr ? text : "unknown error";
 }
+
+int64_t CParserDriver::errorOffset() const { return static_cast<int64_t>(XML_GetCurrentByteIndex(m_handle)); }
 
 int64_t CParserDriver::errorLine() const { return static_cast<int64_t>(XML_GetCurrentLineNumber(m_handle)); }

@@ -32,6 +32,12 @@ class alignas(64) CParserDriver {
   // Parses the first `length` bytes (at least one) of the chunk buffer. false
   // when the parser rejects them.
   bool feed(int length);
+  // After an accepted feed: the offset in the stream up to which the parser
+  // has consumed the bytes (just past its last parse event), which no later
+  // error lies before; -1 when it does not say (while deferring).
+  int64_t safeEnd() const { return m_nSafeEnd; }
+  // After a rejected feed: the offset in the stream of the error.
+  int64_t errorOffset() const;
   // At the end of the input: the final call, with deferral off, which parses
   // whatever the parser still holds back and checks that the document is
   // complete. false when it is not (no document element, an element or a
@@ -65,5 +71,6 @@ class alignas(64) CParserDriver {
   bool m_bRecordFailed = false;
   uint64_t m_nEvents = 0;
   int64_t m_nQuietBytes = 0;
+  int64_t m_nSafeEnd = -1;
   bool m_bDeferring = false;
 };

@@ -42,6 +42,7 @@ void CTreeBuilder::begin(CElement* root) {
 }
 
 void CTreeBuilder::clearPendingContent() {
+  endTextLine();
   m_nPendingLength = 0;
   m_bBlankAfterText = false;
   m_bTextAltered = false;
@@ -87,6 +88,7 @@ void CTreeBuilder::cbk_contentElement() {
 }
 
 void CTreeBuilder::cbk_startElement(const char* name, const char** attributes) {
+  endTextLine();
   try {
     cbk_contentElement();
     if (name == nullptr || name[0] == '\0') return;
@@ -129,6 +131,7 @@ void CTreeBuilder::cbk_startElement(const char* name, const char** attributes) {
 }
 
 void CTreeBuilder::cbk_endElement() {
+  endTextLine();
   try {
     cbk_contentElement();
   } catch (const std::bad_alloc&) {
@@ -143,54 +146,99 @@ void CTreeBuilder::cbk_endElement() {
 
 void CTreeBuilder::cbk_characterData(const char* text, int length) {
   if (text == nullptr || length <= 0) return;
+  const char* const end = text + length;
+  for (;;) {
+    const char* lineFeed = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+    takeLinePart(text, (lineFeed != nullptr ? lineFeed : end) - text);
+    if (lineFeed == nullptr) return;
+    endTextLine();
+    takeLineFeed();
+    text = lineFeed + 1;
+  }
+}
+
+void CTreeBuilder::takeLinePart(const char* text, int64_t length) {
   const bool present = m_pCurrent != nullptr;
-  int k = 0;
-  while (k < length && isBlank(text[k])) ++k;
-  if (k == length) {
-    if (present) m_spacing.addIndentation(length);
-    // Left out of the value: a text that goes on after it is not the
-    // element's text any more.
-    if (m_nPendingLength > 0) m_bBlankAfterText = true;
-    return;
+  int64_t k = 0;
+  if (!m_bLineHasText) {
+    while (k < length && isBlank(text[k])) ++k;
+    if (k > 0) {
+      if (present) m_spacing.addIndentation(k);
+      holdLineBlanks(text, k);
+    }
+    if (k == length) return;
+    startLineText();
   }
-  if (present) {
-    if (m_stream.isInCData()) m_stream.addCData(0, length);
-    m_spacing.addIndentation(k);
-  }
-  if (m_nPendingLength <= 0) {
-    int32_t n = std::min(length, kPendingCapacity);
-    std::memcpy(m_szPendingText, text, static_cast<size_t>(n));
-    m_nPendingLength = n;
-    if (m_bBlankAfterText) m_bTextAltered = true;
-  } else if (m_nPendingLength < kPendingCapacity) {
-    int32_t n = std::min(length, kPendingCapacity - m_nPendingLength);
-    std::memcpy(m_szPendingText + m_nPendingLength, text, static_cast<size_t>(n));
-    m_nPendingLength += n;
-    if (m_bBlankAfterText || n < length) m_bTextAltered = true;
-  } else {
-    m_bTextAltered = true;
-  }
-  if (length > kPendingCapacity) m_bTextAltered = true;
+  if (present && m_stream.isInCData()) m_stream.addCData(0, length - k);
+  appendToPending(text + k, length - k);
+}
+
+void CTreeBuilder::holdLineBlanks(const char* text, int64_t length) {
+  // Behind the pending text, not yet part of it: they join it only if the
+  // line goes on with text.
+  const int64_t room = kPendingCapacity - m_nPendingLength - m_nLineBlanksHeld;
+  const int64_t n = std::min(length, room);
+  if (n > 0) std::memcpy(m_szPendingText + m_nPendingLength + m_nLineBlanksHeld, text, static_cast<size_t>(n));
+  m_nLineBlanksHeld += static_cast<int32_t>(std::max<int64_t>(n, 0));
+  m_nLineBlanks += length;
+}
+
+void CTreeBuilder::startLineText() {
+  m_bLineHasText = true;
+  // Something was left out between the pending text and this line.
+  if (m_bBlankAfterText) m_bTextAltered = true;
+  if (m_pCurrent != nullptr && m_stream.isInCData()) m_stream.addCData(0, m_nLineBlanks);
+  m_nPendingLength += m_nLineBlanksHeld;
+  if (m_nLineBlanks > m_nLineBlanksHeld) m_bTextAltered = true;
+  m_nLineBlanks = 0;
+  m_nLineBlanksHeld = 0;
   m_pPendingElement = m_pCurrent;
 }
 
+void CTreeBuilder::appendToPending(const char* text, int64_t length) {
+  const int64_t n = std::min<int64_t>(length, kPendingCapacity - m_nPendingLength);
+  if (n > 0) {
+    std::memcpy(m_szPendingText + m_nPendingLength, text, static_cast<size_t>(n));
+    m_nPendingLength += static_cast<int32_t>(n);
+  }
+  if (n < length) m_bTextAltered = true;
+  m_pPendingElement = m_pCurrent;
+}
+
+void CTreeBuilder::endTextLine() {
+  // A blank-only line is left out of the value.
+  if (!m_bLineHasText && m_nLineBlanks > 0 && m_nPendingLength > 0) m_bBlankAfterText = true;
+  m_bLineHasText = false;
+  m_nLineBlanks = 0;
+  m_nLineBlanksHeld = 0;
+}
+
+void CTreeBuilder::takeLineFeed() {
+  if (m_pCurrent != nullptr) m_spacing.addIndentation(1);
+  if (m_nPendingLength > 0) m_bBlankAfterText = true;
+}
+
 void CTreeBuilder::cbk_comment(const char* text) {
+  endTextLine();
   if (m_pCurrent == nullptr) return;
   m_stream.addComments(1, text != nullptr ? static_cast<int64_t>(std::strlen(text)) : 0);
 }
 
 void CTreeBuilder::cbk_startCData() {
+  endTextLine();
   if (m_pCurrent == nullptr) return;
   m_stream.addCData(1, 0);
   m_stream.setInCData(1);
 }
 
 void CTreeBuilder::cbk_endCData() {
+  endTextLine();
   if (m_pCurrent == nullptr) return;
   m_stream.setInCData(0);
 }
 
 void CTreeBuilder::cbk_processingInstruction() {
+  endTextLine();
   if (m_pCurrent == nullptr) return;
   m_stream.addPInstructions(1);
 }

@@ -40,7 +40,11 @@ class CTreeBuilder {
   // attributes alternate names and values and end with a null name.
   void cbk_startElement(const char* name, const char** attributes);
   void cbk_endElement();
-  // `length` bytes of text, not terminated.
+  // `length` bytes of text, not terminated. A text runs from one tag,
+  // comment, processing instruction or CDATA boundary to the next, however
+  // the parser cut it into pieces: the builder splits it only at its line
+  // feeds, and the blanks of a line count as indentation while nothing but
+  // blanks came since the text's start or its last line feed.
   void cbk_characterData(const char* text, int length);
   void cbk_comment(const char* text);
   void cbk_startCData();
@@ -52,6 +56,16 @@ class CTreeBuilder {
 
  private:
   void clearPendingContent();
+  // The character-data path, one line of a text at a time: bytes of the
+  // current line (no line feed among them), the line's first text byte, the
+  // end of the line (at a line feed, or where the text ends) and the line
+  // feed itself.
+  void takeLinePart(const char* text, int64_t length);
+  void holdLineBlanks(const char* text, int64_t length);
+  void startLineText();
+  void appendToPending(const char* text, int64_t length);
+  void endTextLine();
+  void takeLineFeed();
   // No exception may leave an event: an allocation failure that no step
   // recovers from stops the analysis as out of memory.
   void stopOutOfMemory(const char* where);
@@ -69,6 +83,12 @@ class CTreeBuilder {
   // not the element's character data (see CNode::markTextAltered).
   bool m_bBlankAfterText = false;
   bool m_bTextAltered = false;
+  // The current line of the text: whether a non-blank byte came, and the
+  // blanks that came before it (at most the first that fit behind the
+  // pending text are held there, after m_nPendingLength).
+  bool m_bLineHasText = false;
+  int64_t m_nLineBlanks = 0;
+  int32_t m_nLineBlanksHeld = 0;
   // One byte more than the pending capacity, for the terminator of a flush.
   char m_szPendingText[kPendingCapacity + 1];
 };

@@ -10,17 +10,19 @@
 
 #include "analyser/analysis_flags.h"
 #include "analyser/event_queue.h"
+#include "stats/raw_stream.h"
 
 class CNode;
 
 // A value for node: `length` bytes of text, text[length] being 0. node must
 // stay alive until the queue finished.
 void recordValue(CEventQueue& queue, CNode* node, const char* text, size_t length);
-// The bytes of one chunk read (chunk[length] is 0).
-void recordRawChunk(CEventQueue& queue, const char* chunk, int32_t length);
+// The bytes of one chunk parsed (chunk[length] is 0), with the offset in the
+// stream before which no parse error can lie (-1: none known).
+void recordRawChunk(CEventQueue& queue, const char* chunk, int32_t length, int64_t safeEnd);
 
 // Records the values of one input into their nodes, and counts the line
-// feeds and the attribute spacing of its chunks. Runs on the consumer's side
+// feeds and the attribute spacing of its stream (see CRawStreamCounts). Runs on the consumer's side
 // of the value queue: the nodes' values and the counts below are that
 // thread's until the queue finished.
 class CValueReplay {
@@ -37,13 +39,18 @@ class CValueReplay {
   // 0), and the bytes of one chunk read. record() returns false, and drops
   // every value after it, once memory ran out.
   bool record(CNode* node, const char* text, size_t length);
-  void countChunk(const char* chunk, int32_t length);
+  void countChunk(const char* chunk, int32_t length, int64_t safeEnd);
   // Values are recorded again (a new input).
-  void begin() { m_bStopped = false; }
+  void begin() {
+    m_bStopped = false;
+    m_raw.reset();
+  }
+  // After the last chunk (once the queue finished): the stream ends for its
+  // figures at offset `end` (-1: after its last byte).
+  void endStream(int64_t end) { m_raw.end(end); }
   bool stopped() const { return m_bStopped; }
 
-  // The raw counts of the chunks replayed since the last takeCounts, which
-  // starts them again from 0.
+  // The raw counts of the stream, once it ended; they start again from 0.
   struct ChunkCounts {
     int64_t lineFeeds = 0;
     int64_t attributeSpacing = 0;
@@ -52,6 +59,6 @@ class CValueReplay {
 
  private:
   CAnalysisFlags& m_flags;
-  ChunkCounts m_counts;
+  CRawStreamCounts m_raw;
   bool m_bStopped = false;  // record() ran out of memory
 };

@@ -6,12 +6,10 @@
 #endif
 
 namespace {
-// The bytes that end an attribute name in readToken: space, '=' and '>',
-// and the chunk's terminating 0.
+// The bytes that end a name: space, '=' and '>'.
 struct NameStops {
   bool stop[256] = {};
   constexpr NameStops() {
-    stop[0] = true;
     stop[static_cast<unsigned char>(' ')] = true;
     stop[static_cast<unsigned char>('=')] = true;
     stop[static_cast<unsigned char>('>')] = true;
@@ -29,118 +27,167 @@ const char* findByte(const char* text, char wanted, size_t length) {
   return static_cast<const char*>(std::memchr(text + 16, wanted, length - 16));
 }
 
-// Moves p past a run of spaces and counts the surplus of the run (the
-// terminating 0 ends it).
-void skipSpaces(const char* text, int32_t& p, int32_t& count) {
-  int32_t run = 0;
-  while (text[p] == ' ') {
-    ++p;
-    ++run;
-  }
-  if (run >= 2) count += run - 1;
-}
-
-// The first byte at or after p that ends a name (see NameStops), sixteen
-// bytes a step while they lie inside the chunk.
-int32_t nameEnd(const char* text, int32_t length, int32_t p) {
+// The first byte of [p, end) that ends a name (a space, "=" or ">"), or end;
+// sixteen bytes a step.
+const char* nameEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i equals = _mm_set1_epi8('=');
   const __m128i close = _mm_set1_epi8('>');
-  for (; p + 16 <= length; p += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(block, equals)),
                                        _mm_cmpeq_epi8(block, close));
     const int mask = _mm_movemask_epi8(stops);
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
   }
-#else
-  (void)length;
 #endif
-  while (!kNameStops.stop[static_cast<unsigned char>(text[p])]) ++p;
+  while (p < end && !kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
+// Past the spaces at p (at most to end), adding them to run.
+const char* skipSpaces(const char* p, const char* end, int64_t& run) {
+  const char* start = p;
+  while (p < end && *p == ' ') ++p;
+  run += p - start;
   return p;
 }
 }  // namespace
 
-bool readToken(const char* text, int32_t length, int32_t start, int32_t& count, int32_t& resume) {
-  // A token after a value cut by the chunk's end starts past the terminator.
-  if (start >= length) return false;
-  int32_t p = start;
-  skipSpaces(text, p, count);
-  if (p >= length || text[p] == '>') return false;
-
-  int32_t nameStart = p;
-  p = nameEnd(text, length, p);
-  bool nameFound = p > nameStart;
-  int32_t nameEnd = p - 1;
-  if (p >= length || text[p] == '>') {
-    resume = p - 1;
-    return nameFound;
-  }
-  if (text[p] == ' ') {
-    skipSpaces(text, p, count);
-    if (p >= length) {
-      resume = p - 1;
-      return nameFound;
+void CMarkupScanner::scan(const char* bytes, size_t length) {
+  const char* p = bytes;
+  const char* const stop = bytes + length;
+  while (p < stop) {
+    const char* zero = static_cast<const char*>(std::memchr(p, '\0', static_cast<size_t>(stop - p)));
+    if (zero == nullptr) {
+      scanText(p, stop);
+      return;
     }
-    if (text[p] != '=') {
-      // No value: the next token starts at the spaces just counted.
-      resume = nameEnd;
-      return nameFound;
-    }
+    scanText(p, zero);
+    end();
+    p = zero + 1;
   }
-
-  ++p;  // past "="
-  skipSpaces(text, p, count);
-  if (p >= length) {
-    resume = p;
-    return nameFound;
-  }
-  char quote = text[p];
-  if (quote == '"' || quote == '\'') {
-    const char* closing = findByte(text + p + 1, quote, static_cast<size_t>(length - p - 1));
-    resume = closing != nullptr ? static_cast<int32_t>(closing - text) : length;
-  } else {
-    while (text[p] != ' ' && text[p] != '>' && text[p] != '\0') ++p;
-    resume = p - 1;
-  }
-  return nameFound;
 }
 
-TagScan findTag(const char* text, int32_t length, int32_t from) {
-  TagScan scan;
-  if (from < 0 || from >= length) return scan;
-  const char* open = findByte(text + from, '<', static_cast<size_t>(length - from));
-  if (open == nullptr) return scan;
-  int32_t tagStart = static_cast<int32_t>(open - text);
-  if (tagStart == length - 1) return scan;
-
-  int32_t resume = tagStart + 1;
-  char next = text[tagStart + 1];
-  if (next != '!' && next != '?') {
-    bool nameFound = readToken(text, length, tagStart + 1, scan.count, resume);
-    while (nameFound) nameFound = readToken(text, length, resume + 1, scan.count, resume);
-  }
-
-  int32_t tagEnd = length;
-  if (resume + 1 < length) {
-    const char* close = findByte(text + resume + 1, '>', static_cast<size_t>(length - resume - 1));
-    if (close != nullptr) tagEnd = static_cast<int32_t>(close - text);
-  }
-  scan.found = true;
-  scan.tagStart = tagStart;
-  scan.tagEnd = tagEnd;
-  return scan;
+void CMarkupScanner::end() {
+  if (m_state == kLeadingSpaces || m_state == kSpacesAfterName || m_state == kSpacesAfterEquals) endRun();
+  m_state = kOutside;
+  m_nRun = 0;
+  m_bNameFound = false;
 }
 
-int32_t countAttributeSpacing(const char* text) {
+void CMarkupScanner::scanText(const char* p, const char* const end) {
+  while (p < end) {
+    switch (m_state) {
+      case kOutside: {
+        const char* open = findByte(p, '<', static_cast<size_t>(end - p));
+        if (open == nullptr) return;
+        p = open + 1;
+        m_state = kAfterOpen;
+        break;
+      }
+      case kAfterOpen:
+        // "<!", "<?": passed over. A ">" right after "<" is passed over too:
+        // the search for the tag's end starts behind it.
+        if (*p == '!' || *p == '?' || *p == '>') {
+          ++p;
+          m_state = kSkipToClose;
+        } else {
+          m_nRun = 0;
+          m_state = kLeadingSpaces;
+        }
+        break;
+      case kSkipToClose: {
+        const char* close = findByte(p, '>', static_cast<size_t>(end - p));
+        if (close == nullptr) return;
+        p = close + 1;
+        m_state = kOutside;
+        break;
+      }
+      case kLeadingSpaces:
+        p = skipSpaces(p, end, m_nRun);
+        if (p == end) return;
+        endRun();
+        if (*p == '>') {
+          m_state = kOutside;
+        } else if (*p == '=') {
+          m_bNameFound = false;
+          m_state = kSpacesAfterEquals;
+        } else {
+          m_bNameFound = true;
+          m_state = kName;
+        }
+        ++p;
+        break;
+      case kName: {
+        p = nameEnd(p, end);
+        if (p == end) return;
+        const char c = *p++;
+        if (c == '>') {
+          m_state = kOutside;
+        } else if (c == ' ') {
+          m_nRun = 1;
+          m_state = kSpacesAfterName;
+        } else {
+          m_state = kSpacesAfterEquals;
+        }
+        break;
+      }
+      case kSpacesAfterName: {
+        p = skipSpaces(p, end, m_nRun);
+        if (p == end) return;
+        if (*p == '=') {
+          endRun();
+          ++p;
+          m_state = kSpacesAfterEquals;
+          break;
+        }
+        // A name without a value: the next token starts at these spaces and
+        // counts them again.
+        const int64_t run = m_nRun;
+        endRun();
+        m_nRun = run;
+        endRun();
+        m_state = *p == '>' ? kOutside : kName;
+        m_bNameFound = true;
+        ++p;
+        break;
+      }
+      case kSpacesAfterEquals:
+        p = skipSpaces(p, end, m_nRun);
+        if (p == end) return;
+        endRun();
+        if (*p == '"' || *p == '\'') {
+          m_quote = *p;
+          m_state = kQuoted;
+        } else {
+          m_state = *p == '>' ? kOutside : kUnquoted;
+        }
+        ++p;
+        break;
+      case kQuoted: {
+        const char* closing = findByte(p, m_quote, static_cast<size_t>(end - p));
+        if (closing == nullptr) return;
+        p = closing + 1;
+        // A token without a name ends the tokens of its tag.
+        m_state = m_bNameFound ? kLeadingSpaces : kSkipToClose;
+        break;
+      }
+      case kUnquoted:
+        while (p < end && *p != ' ' && *p != '>') ++p;
+        if (p == end) return;
+        // The byte that ended the value is looked at again.
+        m_state = m_bNameFound ? kLeadingSpaces : kSkipToClose;
+        break;
+    }
+  }
+}
+
+int64_t countAttributeSpacing(const char* text) {
   if (text == nullptr) return 0;
-  int32_t length = static_cast<int32_t>(std::strlen(text));
-  TagScan scan = findTag(text, length, 0);
-  int32_t total = scan.count;
-  while (scan.found) {
-    scan = findTag(text, length, scan.tagEnd + 1);
-    total += scan.count;
-  }
-  return total;
+  CMarkupScanner scanner;
+  scanner.scan(text, std::strlen(text));
+  scanner.end();
+  return scanner.count();
 }

@@ -1,38 +1,64 @@
-// The raw markup scanner: surplus spaces inside the tags of one chunk.
+// The raw markup scanner: surplus spaces inside the tags of the stream.
 //
-// A lexical heuristic over one zero-terminated chunk text T of length L: it
-// knows only "<", ">", "!", "?", "=", the two quotes and the space 0x20 (tabs
-// and line ends are ordinary name characters). A run of k >= 2 spaces inside
-// a tag counts k - 1. Chunks are scanned independently.
+// A lexical heuristic over the raw bytes: it knows only "<", ">", "!", "?",
+// "=", the two quotes and the space 0x20 (tabs and line ends are ordinary
+// name characters). A run of k >= 2 spaces inside a tag counts k - 1. The
+// scan goes tag by tag: from a "<", the tokens of the tag (a name, then
+// optionally "=" and a value, each after its leading spaces), then up to the
+// next ">" after the last token read; "<!" and "<?" are passed over without
+// counting. Its quirks: the spaces after a name without a value are counted
+// twice (once behind the name, once as the next token's leading spaces); a
+// token without a name ("=value") ends the tokens of its tag; the ">" right
+// after "<" does not end the tag.
+//
+// The scanner keeps its state from one piece of the stream to the next, so
+// a tag and a run of spaces cut by a chunk boundary count as the whole tag
+// and the whole run would. A zero byte ends the text as the end of the
+// stream does: it ends the tag it is in, and the scan goes on at the next
+// "<".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-struct TagScan {
-  bool found = false;
-  int32_t tagStart = 0;
-  int32_t tagEnd = 0;
-  // Surplus spaces counted by this call (also when nothing was found).
-  int32_t count = 0;
+class CMarkupScanner {
+ public:
+  // Scans the next `length` bytes of the stream.
+  void scan(const char* bytes, size_t length);
+  // The stream ends here: the tag in hand ends with it. The scanner is then
+  // ready for a new stream (its count is kept).
+  void end();
+  // Surplus spaces counted so far.
+  int64_t count() const { return m_nCount; }
+  // A new stream, count 0.
+  void reset() { *this = CMarkupScanner(); }
+
+ private:
+  enum State : uint8_t {
+    kOutside,            // looking for "<"
+    kAfterOpen,          // "<" was the last byte; the next decides
+    kSkipToClose,        // looking for the ">" that ends the tag
+    kLeadingSpaces,      // a token's leading spaces
+    kName,               // a token's name
+    kSpacesAfterName,    // spaces behind a name: "=" may follow
+    kSpacesAfterEquals,  // spaces behind "="
+    kQuoted,             // a quoted value, up to m_quote
+    kUnquoted,           // an unquoted value, up to a space or ">"
+  };
+  // Scans bytes that hold no zero byte.
+  void scanText(const char* p, const char* end);
+  // A run of spaces ended: its surplus counts.
+  void endRun() {
+    if (m_nRun >= 2) m_nCount += m_nRun - 1;
+    m_nRun = 0;
+  }
+
+  State m_state = kOutside;
+  char m_quote = 0;
+  bool m_bNameFound = false;  // the current token has a name
+  int64_t m_nRun = 0;         // spaces of the run in hand
+  int64_t m_nCount = 0;
 };
 
-// Each function takes a chunk text of `length` bytes that holds no 0 byte
-// and is followed by one (text[length] == 0): the scan stops there.
-
-// Finds the next tag at or after `from` and counts the surplus spaces in its
-// names and values; comments, CDATA, declarations and processing
-// instructions ("<!", "<?") are passed over without counting. The tag ends at
-// the first ">" after the last token read, or at L.
-TagScan findTag(const char* text, int32_t length, int32_t from);
-
-// Reads one token from `start`: leading spaces, a name, and optionally "="
-// and a value, adding surplus spaces to count. Returns whether a name was
-// found; `resume` becomes the position the next token starts after (it is
-// left unchanged when the call stops before a name). After a name without a
-// value, resume is the name's last character, so the spaces behind it are
-// counted again as the next token's leading spaces.
-bool readToken(const char* text, int32_t length, int32_t start, int32_t& count, int32_t& resume);
-
-// Scans one zero-terminated chunk tag by tag and returns the surplus spaces
-// found inside its tags.
-int32_t countAttributeSpacing(const char* text);
+// The surplus spaces of one zero-terminated text scanned as a whole stream.
+int64_t countAttributeSpacing(const char* text);

@@ -45,12 +45,9 @@ void StreamCounters::listElementsAtDepth(CElement* root, int32_t level, CElement
   });
 }
 
-int32_t countLineFeeds(const char* chunk, int32_t length) {
-  const void* stop = std::memchr(chunk, '\0', static_cast<size_t>(length));
-  const size_t n = stop != nullptr ? static_cast<size_t>(static_cast<const char*>(stop) - chunk)
-                                   : static_cast<size_t>(length);
+int64_t countLineFeeds(const char* chunk, size_t n) {
   size_t i = 0;
-  int32_t total = 0;
+  int64_t total = 0;
 #if defined(__SSE2__)
   // Sixteen bytes a step, one byte counter per lane (at most 255 steps
   // before the lanes are summed), instead of widening every byte.

@@ -13,6 +13,7 @@ class StreamCounters {
   void reset();
 
   void addStreamSize(int64_t n) { m_nStreamSize += n; }
+  void setStreamSize(int64_t n) { m_nStreamSize = n; }
   void setFullStream(int32_t flag) { m_bFullStream = flag; }
   void addLineFeeds(int64_t n) { m_nLineFeeds += n; }
   void addElements(int64_t n) { m_nElements += n; }
@@ -71,5 +72,5 @@ class StreamCounters {
   CGrowArray<int64_t> m_depthHistogram;
 };
 
-// The line feeds of a chunk of `length` bytes, up to its first 0 byte.
-int32_t countLineFeeds(const char* chunk, int32_t length);
+// The line feeds among `length` bytes.
+int64_t countLineFeeds(const char* bytes, size_t length);

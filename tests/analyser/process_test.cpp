@@ -63,21 +63,45 @@ TEST(Process, InputThatEndsBeforeItsDocumentFailsAfterAFullRead) {
   EXPECT_EQ(logic.getFailureReason(), "");
 }
 
-TEST(Process, SyntaxErrorInSecondChunk) {
-  // First chunk: 1024 bytes holding 10 line feeds; the second holds the error.
+TEST(Process, SyntaxErrorFiguresCoverTheBytesBeforeTheError) {
+  // 1024 bytes holding 10 line feeds and a tag with 4 surplus spaces (3
+  // after its name, counted twice), then the error: the name of </oops> at
+  // offset 1031, behind 2 more line feeds; the tag with surplus spaces after
+  // the error does not count. A start tag cut by the first boundary: with a
+  // "<" in a value, the stream ends there (offset 1030, inside the tag); with
+  // a repeated attribute, at the repeat (offset 1020), before the chunk that
+  // was rejected; the same at every read size.
   std::string first = "<doc>\n";
   for (int i = 0; i < 9; ++i) first += "<e>x</e>\n";
-  first += "<pad>" + std::string(1024 - first.size() - 11, 'p') + "</pad>";
+  first += "<pad   q=\"1\">" + std::string(1024 - first.size() - 19, 'p') + "</pad>";
   ASSERT_EQ(first.size(), 1024u);
-  std::string second = "\n<e>\n</oops>\n</doc>\n";
-  CAppLogic logic;
-  g_nLastError = 0;
-  EXPECT_EQ(analyseDocument(logic, first + second), 0);
-  EXPECT_EQ(logic.getStreamSize(), 1024);
-  EXPECT_EQ(logic.getLineFeeds(), 10 + 4);
-  EXPECT_EQ(logic.isFullStream(), 0);
-  EXPECT_EQ(g_nLastError, 5000 + 13);
-  EXPECT_EQ(logic.getFailureReason(), "mismatched tag at line 13");
+  const std::string second = "\n<e>\n</oops>\n<e   f=\"1\"/>\n</doc>\n";
+  const std::string cutTag = first.substr(0, 1014) + "<e   f=\"1\"   g=\"<\"/></doc>";
+  const std::string repeated = first.substr(0, 1010) + "<e a=\"1\"  a=\"2\"   b=\"" + std::string(40, 'v') + "\"/></doc>";
+  struct Row {
+    std::string xml;
+    int64_t streamSize, lineFeeds, spacing;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {first + second, 1031, 12, 4, "mismatched tag at line 13"},
+      {cutTag, 1030, 10, 4 + 4 + 2, "not well-formed (invalid token) at line 11"},
+      {repeated, 1020, 10, 4 + 1, "duplicate attribute at line 11"},
+  };
+  for (const Row& row : rows) {
+    for (int size : {1024, 7, 65536}) {
+      SCOPED_TRACE(size);
+      CAppLogic logic;
+      logic.setReadSize(size);
+      g_nLastError = 0;
+      EXPECT_EQ(analyseDocument(logic, row.xml), 0);
+      EXPECT_EQ(logic.getStreamSize(), row.streamSize);
+      EXPECT_EQ(logic.getLineFeeds(), row.lineFeeds);
+      EXPECT_EQ(logic.getAttributeSpacing(), row.spacing);
+      EXPECT_EQ(logic.isFullStream(), 0);
+      EXPECT_EQ(logic.getFailureReason(), row.reason);
+    }
+  }
 }
 
 // Calls stop() as soon as the first chunk has been read.

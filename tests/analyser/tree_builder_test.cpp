@@ -63,7 +63,7 @@ TEST(TreeBuilder, TextPiecesIndentationAndCData) {
       {"<?xml version='1.0' encoding='ISO-8859-1'?><a>caf\xE9</a>", {"caf\xC3\xA9"}, 0, 0},
       {"<a><![CDATA[0123456789]]></a>", {"0123456789"}, 0, 10},
       {"<a><![CDATA[   ]]></a>", {}, 3, 0},
-      {"<a>one\ntwo</a>", {"onetwo"}, 1, 0},  // the line end is a blank piece of its own
+      {"<a>one\ntwo</a>", {"onetwo"}, 1, 0},  // the line feed is left out of the value
   };
   for (const Case& c : cases) {
     CAppLogic logic;
@@ -71,6 +71,39 @@ TEST(TreeBuilder, TextPiecesIndentationAndCData) {
     EXPECT_EQ(texts(path(logic, {"a"})), c.values) << c.doc;
     EXPECT_EQ(logic.getIndentation(), c.indentation) << c.doc;
     EXPECT_EQ(logic.getCDataBytes(), c.cdataBytes) << c.doc;
+  }
+}
+
+TEST(TreeBuilder, TextsCountTheSameWhereverTheChunksAndReferencesCutThem) {
+  // Read one byte at a time, the parser hands over every byte as a piece;
+  // references are pieces of their own at every size.
+  struct Case {
+    const char* doc;
+    std::vector<std::string> values;
+    int64_t indentation;
+    int64_t cdataBytes;
+  };
+  const Case cases[] = {
+      {"<a>Customer 1 note</a>", {"Customer 1 note"}, 0, 0},         // cut before a space
+      {"<a>x    y</a>", {"x    y"}, 0, 0},                          // cut inside a run of blanks
+      {"<a>\n  <b>t</b>\n    u  v\n</a>", {"    u  v"}, 1 + 2 + 1 + 4 + 1, 0},  // right after a line feed
+      {"<a>Tom &amp; Jerry</a>", {"Tom & Jerry"}, 0, 0},
+      {"<a>&#32; x&#10; \ty</a>", {"  x \ty"}, 2 + 1 + 2, 0},  // a line feed of a reference is one too
+      {"<a> \t x</a>", {" \t x"}, 3, 0},
+      {"<a><![CDATA[a  b\n  c]]></a>", {"a  b  c"}, 1 + 2, 4 + 3},
+      {"<a>x<!-- c -->  y</a>", {"x  y"}, 2, 0},  // a comment starts a new text
+      {"<a>\n\n  \n</a>", {}, 5, 0},
+  };
+  for (const Case& c : cases) {
+    for (int size : {1, 2, 3, 5, 1024}) {
+      SCOPED_TRACE(std::string(c.doc) + " at read size " + std::to_string(size));
+      CAppLogic logic;
+      logic.setReadSize(size);
+      ASSERT_EQ(analyseDocument(logic, c.doc), 1);
+      EXPECT_EQ(texts(path(logic, {"a"})), c.values);
+      EXPECT_EQ(logic.getIndentation(), c.indentation);
+      EXPECT_EQ(logic.getCDataBytes(), c.cdataBytes);
+    }
   }
 }
 

@@ -49,8 +49,8 @@ TEST(BatchIndex, FiguresOfAnInput) {
   EXPECT_DOUBLE_EQ(*f.indentationGain, analyser.getIndentation() * 100.0 / analyser.getStreamSize());
   EXPECT_GE(f.cumulatedSaved, f.namingSaved + f.indentationSaved);
 
-  // Nothing accepted: no gain, nothing saved.
-  testing_support::analyseDocument(analyser, "<a><b></a>");
+  // An error at the first byte: no stream, no gain, nothing saved.
+  testing_support::analyseDocument(analyser, "\x01<a/>");
   const CInputFigures none = collectInputFigures(analyser);
   EXPECT_FALSE(none.namingGain || none.indentationGain || none.cumulatedGain);
   EXPECT_EQ(none.namingSaved + none.indentationSaved + none.cumulatedSaved, 0);

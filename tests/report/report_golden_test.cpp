@@ -477,17 +477,17 @@ TEST(GoldenReport, TwoPatternsWithNamespaces) {
 //   <x>t</x>
 //   <x>u</y>
 //   </r>
-// The only chunk is rejected, so the stream size is 0 and the stream is a
-// portion: the lines row shows the 4 line feeds without adding 1, and every
-// share of the stream is left out. The counters keep what the parser
+// The only chunk is rejected: the stream's figures cover the 25 bytes before
+// the error (the name of the end tag </y>), 2 line feeds (3 lines), and the
+// stream is a portion. The counters keep what the parser
 // reported before the error: r and two x (one attribute), levels 1 and 2
 // (mean 2 / 3 + 1 = 1.67, deviation (0.67 + 2 x 0.33) / 3 = 0.44), the two
 // line feeds before the second <x> as indentation. The post-passes did not
 // run: the name histograms are empty (no length rows, an empty chart), no
 // node is marked, the attribute minimum was never set (N/A), and the attribute
 // deviation is taken around a mean of 0 (r's one attribute: 1 / 3 = 0.33).
-// The reduced size (r 2 + a 1 + x 4 = 7) has no stream to compare with:
-// N/A. The text dump is the short one.
+// The reduced size (r 2 + a 1 + x 4 = 7) against a structure size taken as 1
+// gives a negative naming gain, as for any failed parse.
 // ---------------------------------------------------------------------------
 TEST(GoldenReport, ParseError) {
   const report_golden::Analysis analysis =
@@ -496,8 +496,8 @@ TEST(GoldenReport, ParseError) {
   const report_golden::Blocks blocks = report_golden::blocksOf(analysis.html);
 
   EXPECT_EQ(blocks.general,
-            table({{"m1", "_StreamSize", "Help on Stream Size", "Stream Size", "0 bytes", "(portion only)"},
-                   {"m2", "_NbTotalLines", "Help on Nb total lines", "Nb total lines", "4"},
+            table({{"m1", "_StreamSize", "Help on Stream Size", "Stream Size", "25 bytes", "(portion only)"},
+                   {"m2", "_NbTotalLines", "Help on Nb total lines", "Nb total lines", "3"},
                    {"m1", "_NbTotalElements", "Help on Nb total elements", "Nb total elements", "3"},
                    {"m2", "_NbTotalAttributes", "Help on Nb total attributes", "Nb total attributes", "1"},
                    {"m1", "_NbTotalComments", "Help on Nb total comments", "Nb total comments", "0"},
@@ -532,7 +532,7 @@ TEST(GoldenReport, ParseError) {
                         {"m2", "_NamingStdDev", "Help on Nodename StdDev", "Nodename Standard deviation", "0.00"},
                         {"m1", "_NamingTotalSize", "Help on Structure size", "Total size of structure", "0 bytes"},
                         {"m2", "_NamingGain", "Help on Naming gain", "Gain obtained by reducing nodename sizes",
-                         "N/A"}},
+                         "-24.00%", "(new structure size is 7 bytes)"}},
                        "_NamingChart", "show naming histogram chart"));
   EXPECT_EQ(blocks.namingChart, formatChartCall({}, "Nodename sizes histogram chart"));
   EXPECT_EQ(blocks.attribute,
@@ -560,15 +560,109 @@ TEST(GoldenReport, ParseError) {
                    {"m1", "_ContentDuplicationStdDev", "Help on Stddev Content Duplication",
                     "Standard Deviation content duplication", "0.00"}}));
   EXPECT_EQ(blocks.spacing,
-            table({{"m1", "_ContentSpacingIndentation", "Help on Content Indentation", "Indentation", "2 bytes"},
+            table({{"m1", "_ContentSpacingIndentation", "Help on Content Indentation", "Indentation", "2 bytes",
+                    "(8.00% of overall stream size)"},
+                   {"m2", "_ContentSpacingIndentationGain", "Help on Content Indentation Gain",
+                    "Gain obtained by removing indentation", "8.00%"},
                    {"m1", "_ContentSpacingWhites", "Help on white spaces in Content", "White spaces between attributes",
                     "&nbsp;not significant"}}));
 
   EXPECT_EQ(analysis.dump,
-            "\n\n\n"
-            "-------- Statistical dump for (parse_error.xml)--------\n\n"
-            "Stream size : 0 bytes (portion only)\n"
-            "\n\n");
+            "\n"
+            "\n"
+            "\n"
+            "-------- Statistical dump for (parse_error.xml)--------\n"
+            "\n"
+            "Stream size : 25 bytes (portion only)\n"
+            "Nb total lines : 3\n"
+            "Nb total elements : 3\n"
+            "Nb total attributes : 1\n"
+            "Nb total comments : 0 (0.00% of overall stream size)\n"
+            "Nb total CDATA sections : 0 (0.00% of overall stream size)\n"
+            "Nb total P. instructions : 0\n"
+            "Nb total namespaces used : 0\n"
+            "\n"
+            "-- Depth dump --\n"
+            "\n"
+            "Max : 2\n"
+            "Mean : 1.67 \n"
+            "StdDev : 0.44\n"
+            "Ratio of elements of depth 1 : 1 / 3 (33.33%)\n"
+            "  <r>\n"
+            "Ratio of elements of depth 2 : 2 / 3 (66.67%)\n"
+            "  <x>\n"
+            "\n"
+            "-- Struct-only dump --\n"
+            "\n"
+            "Min nodename size  : 0 bytes\n"
+            "Max nodename size  : 0 bytes\n"
+            "Mean nodename size  : 0.00 bytes\n"
+            "StdDev nodename size  : 0.00\n"
+            "\n"
+            "Total size of structure : 1 bytes (4.00% of stream size)\n"
+            "\n"
+            "--> Potential gain on overall stream size : -24.00%\n"
+            "     obtained with struct size made of reduced nodename sizes : 7 bytes\n"
+            "\n"
+            "\n"
+            "Min Nb Attributes per element : N/A\n"
+            "Max Nb Attributes per element : 0\n"
+            "Mean Nb Attributes per element : 0.00\n"
+            "StdDev Nb Attributes per element : 0.33\n"
+            "\n"
+            "\n"
+            "Attributes disorder ratio : 0.00%\n"
+            "\n"
+            "\n"
+            "-- Pattern dump --\n"
+            "\n"
+            "Nb patterns : 0\n"
+            "\n"
+            "\n"
+            "-- Indentation dump --\n"
+            "\n"
+            "Indentation size : 2 bytes (8.00% of stream size)\n"
+            "\n"
+            "--> Potential gain on overall stream size : 8.00% obtained without indentation\n"
+            "\n"
+            "\n"
+            "-- White spaces dump --\n"
+            "\n"
+            "Nb multiples spaces between attributes : not significant\n"
+            "\n"
+            "\n"
+            "-- Content dump --\n"
+            "\n"
+            "Nb empty element tags in struct : 0\n"
+            "Ratio of empty element tags in whole stream : 0 / 3 (0.00%)\n"
+            "\n"
+            "Nb empty attribute tags in struct : 0\n"
+            "Ratio of empty attribute tags in whole stream : 0 / 1 (0.00%)\n"
+            "\n"
+            "\n"
+            "Min content size : 1 bytes\n"
+            "Max content size : 1 bytes\n"
+            "Mean content size : 1.00 bytes\n"
+            "\n"
+            "\n"
+            "Max content duplication ratio : 0.00%\n"
+            "Mean content duplication ratio : 0.00% (content is highly uncorrelated)\n"
+            "StdDev content duplication : 0.00\n"
+            "\n"
+            "\n"
+            "Multiple part values ratio : 0.00% (not significant)\n"
+            "\n"
+            "\n"
+            "Use of namespaces : none\n"
+            "\n"
+            "\n"
+            "\n"
+            "--> CUMULATED GAIN ON OVERALL STREAM SIZE : -16.00% (a factor of x 0.9, which is 29 bytes instead of 25 bytes)\n"
+            "      obtained with reduced node sizes\n"
+            "      and flatten patterns\n"
+            "      and no indentation\n"
+            "\n"
+            "\n");
 }
 
 }  // namespace
