@@ -125,9 +125,7 @@ class CAppLogic final {
   int64_t getReducedNameSize() const {
     int64_t size = 0;
     if (m_naming.getReducedSize(size)) return size;
-    int32_t index = 0;
-    NamingStats::computeReducedSize(m_pRoot, index, size);
-    return size;
+    return NamingStats::computeReducedSize(m_pRoot);
   }
 
   // ---- Attributes ----

@@ -1,6 +1,10 @@
 #include "stats/naming.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "model/tree_walk.h"
 #include "stats/histogram.h"
@@ -14,24 +18,53 @@ void addToSlot(CGrowArray<int64_t>& histogram, int32_t length, int64_t n) {
 }
 }  // namespace
 
-int32_t reducedNameLength(int32_t k) { return k < 26 ? 1 : 2 + (k - 26) / 36; }
+int32_t reducedNameLength(int64_t k) {
+  // 26 names of one letter, then 26 x 36 of a letter and a letter or
+  // digit, 26 x 36^2 of three, and so on.
+  int32_t length = 1;
+  int64_t names = 26;
+  while (k >= names) {
+    k -= names;
+    names *= 36;
+    ++length;
+  }
+  return length;
+}
 
 int hasEndTag(const CElement* element) { return element->getHasValue() == 1 || element->getChildCount() > 0; }
 
 namespace {
-// The reduced-name bytes of one element and its attributes, numbered from
-// index on (in-out).
-int64_t reducedBytes(const CElement* node, int32_t& index) {
-  int64_t bytes = reducedNameLength(index) * node->getCount();
-  index += 1;
-  int64_t size = hasEndTag(node) ? bytes * 2 : bytes;
-  for (const CAttribute* attribute : node->getAttributes()) {
-    if (attribute == nullptr) continue;
-    size += reducedNameLength(index) * attribute->getCount();
-    index += 1;
+// The distinct names of a tree with the times each is written in the stream
+// (an element with an end tag twice per occurrence), and the structure size
+// once each has its reduced name.
+class CReducedNames {
+ public:
+  void add(const CNode* node, int64_t written) {
+    m_written[std::string_view(node->getName(), node->getNameLength())] += written;
   }
-  return size;
-}
+  // Every node of the element but the root (level 0).
+  void addElement(const CElement* element, int32_t level) {
+    if (level > 0) add(element, hasEndTag(element) ? element->getCount() * 2 : element->getCount());
+    for (const CAttribute* attribute : element->getAttributes())
+      if (attribute != nullptr) add(attribute, attribute->getCount());
+  }
+  // The names ranked by the bytes they take, most first, ties in byte order
+  // of the names; the k-th gets the k-th reduced name.
+  int64_t size() const {
+    std::vector<std::pair<std::string_view, int64_t>> ranked(m_written.begin(), m_written.end());
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+      const int64_t aBytes = a.second * static_cast<int64_t>(a.first.size());
+      const int64_t bBytes = b.second * static_cast<int64_t>(b.first.size());
+      return aBytes != bBytes ? aBytes > bBytes : a.first < b.first;
+    });
+    int64_t size = 0;
+    for (size_t k = 0; k < ranked.size(); ++k) size += reducedNameLength(static_cast<int64_t>(k)) * ranked[k].second;
+    return size;
+  }
+
+ private:
+  std::unordered_map<std::string_view, int64_t> m_written;
+};
 }  // namespace
 
 void NamingStats::reset() {
@@ -47,9 +80,9 @@ void NamingStats::addNameCount(int32_t length, int64_t n) { addToSlot(m_nameCoun
 void NamingStats::addNameBytes(int32_t length, int64_t n) { addToSlot(m_nameBytesHistogram, length, n); }
 
 void NamingStats::computeNaming(CElement* root) {
-  int32_t index = 0;
-  forEachElement(root, [&](CElement* node, int32_t) {
-    m_nReducedSize += reducedBytes(node, index);
+  CReducedNames reduced;
+  forEachElement(root, [&](CElement* node, int32_t level) {
+    reduced.addElement(node, level);
     int32_t length = nameLength(node);
     int64_t count = node->getCount();
     m_nMaxCount = std::max(m_nMaxCount, count);
@@ -67,6 +100,7 @@ void NamingStats::computeNaming(CElement* root) {
       addNameBytes(attributeLength, attributeLength * attributeCount);
     }
   });
+  m_nReducedSize = reduced.size();
   m_bReducedSizeKnown = true;
 }
 
@@ -111,6 +145,8 @@ void NamingStats::listNamesOfSize(CElement* root, int32_t length, CStringList& l
   });
 }
 
-void NamingStats::computeReducedSize(CElement* element, int32_t& index, int64_t& size) {
-  forEachElement(element, [&](CElement* node, int32_t) { size += reducedBytes(node, index); });
+int64_t NamingStats::computeReducedSize(CElement* root) {
+  CReducedNames reduced;
+  forEachElement(root, [&](CElement* node, int32_t level) { reduced.addElement(node, level); });
+  return reduced.size();
 }

@@ -14,8 +14,8 @@ class NamingStats {
   void reset();
 
   // The post-pass: fills both histograms from the tree below root, takes the
-  // largest count of any node, adds up the structure size with reduced
-  // names (see computeReducedSize), and unmarks every node.
+  // largest count of any node, computes the structure size with reduced
+  // names (see computeReducedSize) in the same walk, and unmarks every node.
   void computeNaming(CElement* root);
 
   int64_t getNamingTotalSize() const;
@@ -37,9 +37,13 @@ class NamingStats {
   // Appends a copy of every node name of that length below root, in walk
   // order; the caller owns the copies.
   static void listNamesOfSize(CElement* root, int32_t length, CStringList& list);
-  // Adds the structure size with reduced names to size, numbering nodes from
-  // index; both are in-out.
-  static void computeReducedSize(CElement* element, int32_t& index, int64_t& size);
+  // The structure size with reduced names of the tree below root: each
+  // distinct name (of elements and attributes alike) gets one reduced name,
+  // the shortest ones going to the names that take the most bytes in the
+  // stream (ties in byte order of the names), the k-th of them the k-th
+  // name of the scheme (see reducedNameLength); every node is then written
+  // with its name's reduced name, as often as it was. One walk and a sort.
+  static int64_t computeReducedSize(CElement* root);
 
  private:
   void addNameCount(int32_t length, int64_t n);
@@ -54,8 +58,10 @@ class NamingStats {
   bool m_bReducedSizeKnown = false;
 };
 
-// Length of the reduced name given to node number k of the walk.
-int32_t reducedNameLength(int32_t k);
+// Length of the k-th name (from 0) of the scheme of short names: a letter,
+// then letters or digits; 1 for k < 26, 2 for the next 26 x 36, 3 for the
+// next 26 x 36^2, and so on.
+int32_t reducedNameLength(int64_t k);
 
 // 1 when the element is written with an end tag: some occurrence held text,
 // or it has children. Otherwise it is taken to be an empty-element tag.

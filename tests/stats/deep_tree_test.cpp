@@ -39,10 +39,8 @@ TEST(DeepTree, EveryPostPassAndQueryWalksWithoutRecursion) {
   PatternStats::measurePattern(&root, 0, size, lines);
   EXPECT_EQ(lines, 2 * (kDepth - 1) + 1);
   EXPECT_EQ(size, 2 * (kDepth - 1) + 1 + 1);
-  int32_t index = 0;
-  int64_t reduced = 0;
-  NamingStats::computeReducedSize(&root, index, reduced);
-  EXPECT_EQ(index, kDepth + 2);
+  // Two names of one byte: e twice per occurrence but at the leaf, and k.
+  EXPECT_EQ(NamingStats::computeReducedSize(&root), 2 * (kDepth - 1) + 1 + 1);
   EXPECT_EQ(element->findAttribute("k")->getValueKind(), 1);
 
   CNodeList empty;

@@ -38,9 +38,7 @@ TEST(LargeCounts, ProductsAreFormedIn64Bits) {
   LargeTree tree;
   NamingStats naming;
   naming.computeNaming(&tree.root);
-  int32_t index = 0;
-  int64_t reduced = 0;
-  NamingStats::computeReducedSize(&tree.root, index, reduced);
+  const int64_t reduced = NamingStats::computeReducedSize(&tree.root);
   AttributeStats attributes;
   attributes.computeAttributes(&tree.root);
 
@@ -63,7 +61,7 @@ TEST(LargeCounts, ProductsAreFormedIn64Bits) {
       {"name count", static_cast<double>(naming.getNamingCount(2)), 2e9},
       {"largest count", static_cast<double>(naming.getMaxCount()), 3e9},
       {"structure size", static_cast<double>(naming.getNamingTotalSize()), 8e9 + 3e9 + 4e9 + 3e9},
-      // Every node gets a one-byte name: 10^9 × 2 + 3 × 10^9 + 3 × 10^9.
+      // Every name gets one byte: 10^9 × 2 + 3 × 10^9 + 3 × 10^9.
       {"reduced size", static_cast<double>(reduced), 8e9},
       // 3 attributes × 10^9 occurrences.
       {"attribute mean", attributes.getAttributesMean(&tree.root, 4 * kBillion), 0.75},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,8 @@ std::vector<std::string> namesOfSize(const CAppLogic& logic, int32_t length) {
   return names;
 }
 
-int64_t reducedSize(const CAppLogic& logic, int32_t* nodes = nullptr) {
-  int32_t index = 0;
-  int64_t size = 0;
-  NamingStats::computeReducedSize(logic.getRoot(), index, size);
-  if (nodes != nullptr) *nodes = index;
+int64_t reducedSize(const CAppLogic& logic) {
+  const int64_t size = NamingStats::computeReducedSize(logic.getRoot());
   // The figure the naming post-pass kept is the walk's.
   EXPECT_EQ(logic.getReducedNameSize(), size);
   return size;
@@ -52,10 +50,8 @@ TEST(Naming, BookDocumentHistogramsAndFigures) {
   EXPECT_EQ(logic.getNamingCount(-1), 0);
   EXPECT_EQ(logic.getNamingBytes(9), 0);
 
-  // Root 0, Book 1, id 2, Title 3: 1 x 1 x 2 + 1 x 1 + 1 x 3 x 2.
-  int32_t nodes = 0;
-  EXPECT_EQ(reducedSize(logic, &nodes), 9);
-  EXPECT_EQ(nodes, 4);
+  // Title, Book, id: one byte each, 1 x 3 x 2 + 1 x 1 x 2 + 1 x 1.
+  EXPECT_EQ(reducedSize(logic), 9);
   EXPECT_EQ(logic.getNamingTotalSize() - reducedSize(logic), 31);
 
   EXPECT_EQ(namesOfSize(logic, 5), (std::vector<std::string>{"Title"}));
@@ -65,23 +61,81 @@ TEST(Naming, BookDocumentHistogramsAndFigures) {
 
 TEST(Naming, ReducedNameLengths) {
   struct Row {
-    int32_t node, length;
+    int64_t node;
+    int32_t length;
   };
-  for (Row row : {Row{0, 1}, Row{25, 1}, Row{26, 2}, Row{61, 2}, Row{62, 3}, Row{97, 3}, Row{98, 4}}) {
+  const int64_t three = 26 + 26 * 36;  // the first name of three bytes
+  for (Row row : {Row{0, 1}, Row{25, 1}, Row{26, 2}, Row{62, 2}, Row{three - 1, 2}, Row{three, 3},
+                  Row{three + 26 * 36 * 36 - 1, 3}, Row{three + 26 * 36 * 36, 4}}) {
     EXPECT_EQ(reducedNameLength(row.node), row.length) << row.node;
   }
 }
 
-TEST(Naming, ReducedSizeNumbersAttributesPastTheOneByteNames) {
-  // Root 0, e 1, attributes 2..31: 24 one-byte names, then 6 two-byte ones.
+TEST(Naming, ReducedNamesGoToTheNamesThatTakeTheMostBytes) {
+  // e and the attributes a0..a29, once each: the 3-byte a10..a29 rank
+  // first, then a0..a9, then e; a0..a5 still get one byte, a6..a9 and e two.
   std::string xml = "<e";
   for (int i = 0; i < 30; ++i) xml += " a" + std::to_string(i) + "=\"v\"";
   xml += "/>";
   CAppLogic logic;
   ASSERT_EQ(analyse(logic, xml), 1);
-  int32_t nodes = 0;
-  EXPECT_EQ(reducedSize(logic, &nodes), 1 + 24 + 6 * 2);
-  EXPECT_EQ(nodes, 32);
+  EXPECT_EQ(reducedSize(logic), 20 + 6 + 4 * 2 + 2);
+}
+
+TEST(Naming, GainOfDistinctNamesAcrossTheLengthSteps) {
+  // <r> holding n distinct empty elements e0000, e0001, ...: the e names (5
+  // bytes each) rank before r (1 byte twice), which takes the last rank.
+  struct Row {
+    int n;
+    int64_t reduced;
+  };
+  const Row rows[] = {
+      {25, 25 + 1 * 2},                    // 26 names: all of one byte
+      {26, 26 + 2 * 2},                    // r is the 27th: two bytes
+      {961, 26 + 935 * 2 + 2 * 2},         // 962 names: none longer than two
+      {962, 26 + 936 * 2 + 3 * 2},         // r is the 963rd: three bytes
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.n);
+    std::string xml = "<r>";
+    char name[16];
+    for (int i = 0; i < row.n; ++i) {
+      std::snprintf(name, sizeof name, "<e%04d/>", i);
+      xml += name;
+    }
+    xml += "</r>";
+    CAppLogic logic;
+    ASSERT_EQ(analyse(logic, xml), 1);
+    EXPECT_EQ(logic.getNamingTotalSize(), row.n * 5 + 2);
+    EXPECT_EQ(reducedSize(logic), row.reduced);
+    EXPECT_GT(logic.getNamingTotalSize(), reducedSize(logic));
+  }
+}
+
+TEST(Naming, OneReducedNamePerDistinctName) {
+  struct Row {
+    std::string xml;
+    int64_t total, reduced;
+  };
+  std::string chain = "<r>", sharing = "<r>";
+  for (int i = 0; i < 30; ++i) chain += "<a>";
+  chain.replace(chain.size() - 3, 3, "<a/>");
+  for (int i = 0; i < 29; ++i) chain += "</a>";
+  chain += "</r>";
+  // 26 elements each with an attribute of its own element's name: 27 names,
+  // not 53.
+  for (int i = 0; i < 26; ++i) sharing += "<n" + std::to_string(i + 10) + " n" + std::to_string(i + 10) + "=\"x\"/>";
+  sharing += "</r>";
+  const Row rows[] = {
+      {chain, 61, 61},  // 30 nested a in r: a and r, one byte each
+      {sharing, 26 * 3 * 2 + 2, 26 * 2 + 2 * 2},
+  };
+  for (const Row& row : rows) {
+    CAppLogic logic;
+    ASSERT_EQ(analyse(logic, row.xml), 1);
+    EXPECT_EQ(logic.getNamingTotalSize(), row.total);
+    EXPECT_EQ(reducedSize(logic), row.reduced);
+  }
 }
 
 TEST(Naming, NameWithEndTagCountsTwicePerOccurrence) {
