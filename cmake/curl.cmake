@@ -2,6 +2,7 @@
 # which the program opens at its first URL input (src/input/curl_library.h)
 # instead of linking it: the build needs libcurl's headers, and the soname of
 # the library found here, which is the one opened at run time.
+
 # The oldest libcurl with every call and option the URL manager uses
 # (CURLOPT_PROTOCOLS_STR); the Debian package depends on it too.
 set(QUARVEL_CURL_MINIMUM 7.85.0)
