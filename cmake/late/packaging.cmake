@@ -52,12 +52,27 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUARVEL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The runtime dependencies are read from the binary when dpkg-shlibdeps is
-# there (dpkg-dev), and stated otherwise.
+# libcurl is opened at run time, not linked (cmake/curl.cmake), so the binary
+# does not show it: the package is the one that holds the soname opened,
+# libcurl4 where dpkg cannot tell.
+set(QUARVEL_CURL_PACKAGE libcurl4)
+find_program(QUARVEL_DPKG_QUERY dpkg-query)
+if(QUARVEL_DPKG_QUERY)
+  get_filename_component(QUARVEL_CURL_DIRECTORY ${CURL_LIBRARY} DIRECTORY)
+  file(REAL_PATH ${QUARVEL_CURL_DIRECTORY}/${QUARVEL_CURL_SONAME} QUARVEL_CURL_FILE)
+  execute_process(COMMAND ${QUARVEL_DPKG_QUERY} -S ${QUARVEL_CURL_FILE}
+    OUTPUT_VARIABLE QUARVEL_CURL_OWNER RESULT_VARIABLE QUARVEL_CURL_QUERY_STATUS ERROR_QUIET)
+  if(QUARVEL_CURL_QUERY_STATUS EQUAL 0 AND QUARVEL_CURL_OWNER MATCHES "^([^:, ]+)")
+    set(QUARVEL_CURL_PACKAGE ${CMAKE_MATCH_1})
+  endif()
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QUARVEL_CURL_PACKAGE} (>= ${QUARVEL_CURL_MINIMUM})")
+# The other runtime dependencies are read from the binary when
+# dpkg-shlibdeps is there (dpkg-dev), and stated otherwise.
 find_program(QUARVEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUARVEL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libexpat1, libcurl4")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libexpat1")
 endif()
 include(CPack)

@@ -98,8 +98,12 @@ int usableCpus() {
 // In a batch, inputs below this size run on their worker's thread alone: a
 // small input spends more on starting its three threads than they save, and
 // with several workers the cores are busy with other inputs already
-// (measured in bench/README.md). A single input keeps its threads.
+// (measured in bench/README.md).
 constexpr int64_t kBatchThreadsFrom = 1 << 20;
+// A single input gets its threads from this size on, where they start to
+// pay for themselves with the cores free (bench/README.md, start-up); below
+// it they would only add to the start-up of one-file runs.
+constexpr int64_t kSingleThreadsFrom = 256 << 10;
 
 void writeToStandardError(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -282,7 +286,7 @@ long QuarvelApp::analyseAll(int jobs) {
     std::unique_ptr<CProgressLine> progress = CProgressLine::forStandardError();
     auto analyser = std::make_unique<CAppLogic>();
     analyser->setProgressListener(progress.get());
-    if (m_inputs.size() > 1) analyser->setThreadsFrom(kBatchThreadsFrom);
+    analyser->setThreadsFrom(m_inputs.size() > 1 ? kBatchThreadsFrom : kSingleThreadsFrom);
     analyser->setRecordValueForms(recordForms);
     analyser->setReadSize(m_nReadSize);
     COrderedOutput output(m_inputs.size(), writeToStandardError);

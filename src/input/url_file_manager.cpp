@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "input/curl_library.h"
 #include "input/interrupt.h"
 
 namespace {
@@ -25,9 +26,20 @@ constexpr const char* kAllowedProtocols = "http,https,ftp,ftps";
 // Names a file of CA certificates to trust instead of the system's.
 constexpr const char* kCaBundleVariable = "QUARVEL_CA_BUNDLE";
 
+// libcurl's functions; only called once Open found them all.
+const CCurlFunctions& curl() { return curlLibrary().m_functions; }
+
+// "https" of "HTTPS://host/doc.xml": the scheme, as the messages name it.
+std::string schemeOf(const std::string& name) {
+  std::string scheme = name.substr(0, name.find(':'));
+  for (char& c : scheme)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return scheme;
+}
+
 // libcurl's process-wide set-up, done once, on first use, thread-safely.
 bool curlReady() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  static const bool ready = curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
 }
 
@@ -79,6 +91,9 @@ int CXmlUrlFileManager::Open(const char* name) {
     return 0;
   };
 
+  // The first URL input loads libcurl; without it only URL inputs fail.
+  if (!curlLibrary().isUsable())
+    return cannotStart(schemeOf(m_szName) + " inputs need libcurl: " + curlLibrary().m_szFailure);
   if (!curlReady()) return cannotStart("transfer failed: libcurl cannot be initialised");
   m_szTempDirectory = temporaryDirectory();
   m_nTempFd = openNamelessFile(m_szTempDirectory);
@@ -86,46 +101,46 @@ int CXmlUrlFileManager::Open(const char* name) {
     return cannotStart("cannot create the temporary download file in " + m_szTempDirectory + ": " +
                        std::strerror(errno));
 
-  m_pEasy = curl_easy_init();
-  m_pMulti = curl_multi_init();
+  m_pEasy = curl().easy_init();
+  m_pMulti = curl().multi_init();
   if (m_pEasy == nullptr || m_pMulti == nullptr) return cannotStart("transfer failed: out of memory");
 
   CURLcode set = CURLE_OK;
   auto option = [&set](CURLcode result) {
     if (set == CURLE_OK) set = result;
   };
-  option(curl_easy_setopt(m_pEasy, CURLOPT_URL, m_szName.c_str()));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_FOLLOWLOCATION, 1L));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_MAXREDIRS, kMaxRedirects));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_FAILONERROR, 1L));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_LOW_SPEED_LIMIT, 1L));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_LOW_SPEED_TIME, kStallSeconds));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_URL, m_szName.c_str()));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_FOLLOWLOCATION, 1L));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_MAXREDIRS, kMaxRedirects));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_FAILONERROR, 1L));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_LOW_SPEED_TIME, kStallSeconds));
   // Every encoding libcurl can decode; the parser sees the decoded body.
-  option(curl_easy_setopt(m_pEasy, CURLOPT_ACCEPT_ENCODING, ""));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_ACCEPT_ENCODING, ""));
   // Certificates and host names are always verified; the proxy comes from
   // the environment (http_proxy, https_proxy, no_proxy, ...), which libcurl
   // reads as long as CURLOPT_PROXY is left alone.
-  option(curl_easy_setopt(m_pEasy, CURLOPT_SSL_VERIFYPEER, 1L));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_SSL_VERIFYHOST, 2L));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_SSL_VERIFYPEER, 1L));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_SSL_VERIFYHOST, 2L));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L));
   const char* caBundle = std::getenv(kCaBundleVariable);
   if (caBundle != nullptr && caBundle[0] != '\0') {
-    option(curl_easy_setopt(m_pEasy, CURLOPT_CAINFO, caBundle));
-    option(curl_easy_setopt(m_pEasy, CURLOPT_PROXY_CAINFO, caBundle));
+    option(curl().easy_setopt(m_pEasy, CURLOPT_CAINFO, caBundle));
+    option(curl().easy_setopt(m_pEasy, CURLOPT_PROXY_CAINFO, caBundle));
   }
-  option(curl_easy_setopt(m_pEasy, CURLOPT_NOSIGNAL, 1L));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_USERAGENT, "quarvel/" QUARVEL_VERSION));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_ERRORBUFFER, m_szCurlError));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, writeCallback));
-  option(curl_easy_setopt(m_pEasy, CURLOPT_WRITEDATA, this));
-  if (set != CURLE_OK) return cannotStart(std::string("transfer failed: ") + curl_easy_strerror(set));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_NOSIGNAL, 1L));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_USERAGENT, "quarvel/" QUARVEL_VERSION));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_ERRORBUFFER, m_szCurlError));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, writeCallback));
+  option(curl().easy_setopt(m_pEasy, CURLOPT_WRITEDATA, this));
+  if (set != CURLE_OK) return cannotStart(std::string("transfer failed: ") + curl().easy_strerror(set));
 
-  CURLMcode added = curl_multi_add_handle(m_pMulti, m_pEasy);
-  if (added != CURLM_OK) return cannotStart(std::string("transfer failed: ") + curl_multi_strerror(added));
+  CURLMcode added = curl().multi_add_handle(m_pMulti, m_pEasy);
+  if (added != CURLM_OK) return cannotStart(std::string("transfer failed: ") + curl().multi_strerror(added));
 
   driveTransfer(0);
   return 1;
@@ -138,8 +153,8 @@ size_t CXmlUrlFileManager::OnDataAvailable(const char* data, size_t size) {
   curl_off_t announced = -1;
   curl_header* encoding = nullptr;
   if (m_nExpectedSize < 0 && m_pEasy != nullptr &&
-      curl_easy_getinfo(m_pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0 &&
-      curl_easy_header(m_pEasy, "Content-Encoding", 0, CURLH_HEADER, -1, &encoding) != CURLHE_OK)
+      curl().easy_getinfo(m_pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0 &&
+      curl().easy_header(m_pEasy, "Content-Encoding", 0, CURLH_HEADER, -1, &encoding) != CURLHE_OK)
     m_nExpectedSize = static_cast<int64_t>(announced);
 
   // The file holds what arrived since it was last emptied, read or not.
@@ -171,7 +186,7 @@ void CXmlUrlFileManager::OnStopBinding(CURLcode result) {
       m_szFailure = m_szWriteFailure;
     else
       m_szFailure = std::string("transfer failed: ") +
-                    (m_szCurlError[0] != '\0' ? m_szCurlError : curl_easy_strerror(result));
+                    (m_szCurlError[0] != '\0' ? m_szCurlError : curl().easy_strerror(result));
   }
   releaseTransfer();
 }
@@ -179,19 +194,19 @@ void CXmlUrlFileManager::OnStopBinding(CURLcode result) {
 void CXmlUrlFileManager::driveTransfer(int waitMs) {
   if (m_pMulti == nullptr) return;
   CURLMcode code = CURLM_OK;
-  if (waitMs > 0) code = curl_multi_poll(m_pMulti, nullptr, 0, waitMs, nullptr);
+  if (waitMs > 0) code = curl().multi_poll(m_pMulti, nullptr, 0, waitMs, nullptr);
   int running = 0;
   if (code == CURLM_OK) {
     // A name lookup thread started here inherits the blocked signals.
     CHandledSignalsBlocked blocked;
-    code = curl_multi_perform(m_pMulti, &running);
+    code = curl().multi_perform(m_pMulti, &running);
   }
   if (code != CURLM_OK) {
-    abandon(std::string("transfer failed: ") + curl_multi_strerror(code));
+    abandon(std::string("transfer failed: ") + curl().multi_strerror(code));
     return;
   }
   int pending = 0;
-  while (CURLMsg* message = curl_multi_info_read(m_pMulti, &pending)) {
+  while (CURLMsg* message = curl().multi_info_read(m_pMulti, &pending)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == m_pEasy) {
       OnStopBinding(message->data.result);
       return;
@@ -236,14 +251,14 @@ void CXmlUrlFileManager::resumeTransfer() {
   m_bPaused = 0;
   if (m_pEasy == nullptr) return;
   // libcurl may hand over the bytes it held back from within this call.
-  CURLcode resumed = curl_easy_pause(m_pEasy, CURLPAUSE_CONT);
-  if (resumed != CURLE_OK) abandon(std::string("transfer failed: ") + curl_easy_strerror(resumed));
+  CURLcode resumed = curl().easy_pause(m_pEasy, CURLPAUSE_CONT);
+  if (resumed != CURLE_OK) abandon(std::string("transfer failed: ") + curl().easy_strerror(resumed));
 }
 
 void CXmlUrlFileManager::releaseTransfer() {
-  if (m_pMulti != nullptr && m_pEasy != nullptr) curl_multi_remove_handle(m_pMulti, m_pEasy);
-  if (m_pEasy != nullptr) curl_easy_cleanup(m_pEasy);
-  if (m_pMulti != nullptr) curl_multi_cleanup(m_pMulti);
+  if (m_pMulti != nullptr && m_pEasy != nullptr) curl().multi_remove_handle(m_pMulti, m_pEasy);
+  if (m_pEasy != nullptr) curl().easy_cleanup(m_pEasy);
+  if (m_pMulti != nullptr) curl().multi_cleanup(m_pMulti);
   m_pEasy = nullptr;
   m_pMulti = nullptr;
 }

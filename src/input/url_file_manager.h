@@ -19,9 +19,11 @@
 // kMaxAhead, however long the stream.
 //
 // Failures (code 4004 in the resource error, reason in getErrorText()):
-// - Open returns 0 for a null or empty name (nothing set), and when the
-//   transfer cannot be started (4004, "transfer failed: ...", or "cannot
-//   create the temporary download file in DIR: ...").
+// - Open returns 0 for a null or empty name (nothing set), when libcurl
+//   cannot be loaded (4004, "SCHEME inputs need libcurl: " and the dynamic
+//   linker's reason; see curl_library.h), and when the transfer cannot be
+//   started (4004, "transfer failed: ...", or "cannot create the temporary
+//   download file in DIR: ...").
 // - A transfer that ends in error (host not found, connection refused or
 //   timed out after 30 s, no byte for 60 s, HTTP status 400 or more, an FTP
 //   error, a body cut short) is not a complete document: the bytes that

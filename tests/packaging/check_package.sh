@@ -48,6 +48,10 @@ grep -v "running with root privileges" "$scratch/lintian.log" || true
 
 dpkg -x "$deb" "$scratch/root"
 quarvel=$scratch/root/usr/bin/quarvel
+# libcurl is a dependency of the package, opened at the first URL input, but
+# not one of the binary's: a run over local files never loads it.
+needed=$(readelf -dW "$quarvel" | grep -F "(NEEDED)" || true)
+! grep -q "libcurl" <<<"$needed" || fail "the binary links libcurl: $needed"
 [[ $("$quarvel" --version | head -n1) == "quarvel $version" ]] || fail "--version: $("$quarvel" --version)"
 # The copyright line of --version, LICENSE and the package's copyright file agree.
 holder=$(grep -m1 "^Copyright (c) " "$top/LICENSE")
