@@ -108,8 +108,8 @@ def check_report(page, data):
     value("_PatternFlattenSize", "%d bytes" % p["flattenSize"], share_comment(p["flattenSaving"], "(%s%% less)"))
     value("_PatternGain", na if p["gain"] is None else f2(p["gain"]) + "%")
     dump = DUMP.search(page).group(1)
-    expect("structure dump", dump, "".join("%s\n" % line.replace("<", "&lt;").replace(">", "&gt;")
-                                           for line in p["dump"]))
+    expect("structure dump", dump, "".join("%s%s\n" % (" " * indent, line.replace("<", "&lt;").replace(">", "&gt;"))
+                                           for indent, line in p["dump"]))
 
     d = data["depth"]
     value("_DepthMax", str(d["max"]))
