@@ -24,6 +24,30 @@ bool isRow(const Json& value) {
 
 std::string jsonKey(std::string_view key) { return Json(std::string(key)).dump(); }
 
+// The widest line a row is written on.
+constexpr size_t kRowColumns = 100;
+
+// `value` on one line, its members separated by ", ".
+void appendInline(const Json& value, std::string& line) {
+  if (isScalar(value)) {
+    line += value.dump();
+    return;
+  }
+  const bool object = value.is_object();
+  line += object ? '{' : '[';
+  bool first = true;
+  for (const auto& member : value.items()) {
+    if (!first) line += ", ";
+    first = false;
+    if (object) {
+      line += jsonKey(member.key());
+      line += ": ";
+    }
+    appendInline(member.value(), line);
+  }
+  line += object ? '}' : ']';
+}
+
 }  // namespace
 
 void CJsonWriter::indent(size_t depth) {
@@ -99,26 +123,6 @@ void CJsonWriter::element(const Json& value) {
   write(value, m_levels.size(), true);
 }
 
-void CJsonWriter::writeInline(const Json& value) {
-  if (isScalar(value)) {
-    m_out += value.dump();
-    return;
-  }
-  const bool object = value.is_object();
-  m_out += object ? "{" : "[";
-  bool first = true;
-  for (const auto& member : value.items()) {
-    if (!first) m_out += ", ";
-    first = false;
-    if (object) {
-      m_out += jsonKey(member.key());
-      m_out += ": ";
-    }
-    writeInline(member.value());
-  }
-  m_out += object ? "}" : "]";
-}
-
 void CJsonWriter::write(const Json& value, size_t depth, bool row) {
   if (isScalar(value)) {
     m_out += value.dump();
@@ -130,8 +134,13 @@ void CJsonWriter::write(const Json& value, size_t depth, bool row) {
     return;
   }
   if (object ? row && isRow(value) : isScalarArray(value)) {
-    writeInline(value);
-    return;
+    // An array of scalars on one line however long; a row when it fits.
+    std::string line;
+    appendInline(value, line);
+    if (!object || 2 * depth + line.size() <= kRowColumns) {
+      m_out += line;
+      return;
+    }
   }
   m_out += object ? "{" : "[";
   bool first = true;

@@ -4,7 +4,8 @@
 //
 // Layout: two spaces per level of nesting; an array of scalars on one line;
 // an array's element that is an object of scalars and arrays of scalars (a
-// row) on one line; every other member and element on a line of its own.
+// row) on one line when it fits in 100 columns; every other member and
+// element on a line of its own.
 // The text is UTF-8 and ends in a line feed; strings must be valid UTF-8.
 #pragma once
 
@@ -52,8 +53,6 @@ class CJsonWriter {
   // `value` laid out from the current position, its lines at `depth`; a row
   // when it is an array's element.
   void write(const Json& value, size_t depth, bool row);
-  // `value` on the current line.
-  void writeInline(const Json& value);
 
   CChunkedText m_out;
   std::vector<Level> m_levels;
