@@ -27,6 +27,8 @@ const char kUsageText[] =
     "      --json[=only]      also write NAME.stats.json beside each report (and\n"
     "                           quarvel-index.json); =only: the JSON and no HTML\n"
     "      --corpus           the corpus view even for a single input\n"
+    "      --corpus-max-paths=N an input with more distinct paths is listed in the\n"
+    "                           corpus view, not merged (default 100000)\n"
     "      --merge            the operands are directories of NAME.stats.json files\n"
     "                           of earlier --json runs: write their index and\n"
     "                           corpus view (into -o, else here), analyse nothing\n"
@@ -49,7 +51,7 @@ const char kUsageText[] =
 
 namespace {
 
-enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kMerge };
+enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kCorpusMaxPaths, kMerge };
 
 const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -60,6 +62,7 @@ const option kOptions[] = {
     {"verbose", no_argument, nullptr, 'v'},
     {"json", optional_argument, nullptr, kJson},
     {"corpus", no_argument, nullptr, kCorpus},
+    {"corpus-max-paths", required_argument, nullptr, kCorpusMaxPaths},
     {"merge", no_argument, nullptr, kMerge},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -179,6 +182,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case kCorpus:
         line.corpus = true;
         break;
+      case kCorpusMaxPaths: {
+        char* end = nullptr;
+        errno = 0;
+        const long long paths = std::strtoll(optarg, &end, 10);
+        if (end == optarg || *end != '\0' || errno != 0 || paths < 1)
+          return fail("invalid number of paths " + quoted(optarg) + " for '--corpus-max-paths'");
+        line.corpusMaxPaths = paths;
+        break;
+      }
       case kMerge:
         line.merge = true;
         break;

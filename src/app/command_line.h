@@ -9,6 +9,7 @@
 // after "--").
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct CommandLine {
   int jobs = 0;  // -j: inputs analysed at once; 0 when not given (the CPUs' number)
   JsonOutput json = JsonOutput::kNone;
   bool corpus = false;  // --corpus: the corpus view even for one input
+  // --corpus-max-paths: an input with more distinct paths is listed in the
+  // corpus view, and its JSON has no corpus facts.
+  int64_t corpusMaxPaths = 100000;
   bool merge = false;   // --merge: the operands are directories of earlier JSON figures
   bool help = false;
   bool version = false;

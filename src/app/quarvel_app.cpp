@@ -234,7 +234,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     failure.clear();
     const std::string jsonPath = jsonPathBeside(input.reportPath);
     if (guarded("QuarvelApp::analyseInput, writeJsonReport", failure, [&] {
-          return writeJsonReport(analyser, input.name, row.status, jsonPath, failure) != 0;
+          return writeJsonReport(analyser, input.name, row.status, jsonPath, failure, m_nCorpusMaxPaths) != 0;
         })) {
       row.jsonLink = linkFrom(m_szIndexDirectory, jsonPath);
     } else {
@@ -395,7 +395,7 @@ void QuarvelApp::writeCorpus(bool linkIndex) {
 }
 
 int QuarvelApp::runMerge(const CommandLine& line) {
-  m_pCorpus = std::make_unique<CCorpusBuilder>();
+  m_pCorpus = std::make_unique<CCorpusBuilder>(m_nCorpusMaxPaths);
   for (const InputSource& source : line.sources) {
     std::vector<std::string> files;
     std::string reason;
@@ -419,7 +419,7 @@ int QuarvelApp::runMerge(const CommandLine& line) {
       if (merged.corpus)
         m_pCorpus->addDocument(*merged.corpus, row.figures.streamSize);
       else
-        m_pCorpus->addUnmerged(row.name, row.status);
+        m_pCorpus->addUnmerged(row.name, merged.notMergedReason.empty() ? row.status : merged.notMergedReason);
       m_results.push_back(std::move(row));
     }
   }
@@ -446,6 +446,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_bVerbose = line.verbose;
   m_json = line.json;
   m_szIndexDirectory = line.outputDirectory;
+  m_nCorpusMaxPaths = line.corpusMaxPaths;
   setLogDirectory(line.outputDirectory);
 
   m_inputs.clear();
@@ -454,7 +455,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_pCorpus.reset();
   if (line.merge) return runMerge(line);
   if (!gatherInputs(line)) return kUsageStatus;
-  if (m_inputs.size() > 1 || line.corpus) m_pCorpus = std::make_unique<CCorpusBuilder>();
+  if (m_inputs.size() > 1 || line.corpus) m_pCorpus = std::make_unique<CCorpusBuilder>(m_nCorpusMaxPaths);
   assignReportPaths(line.outputDirectory);
 
   m_results.assign(m_inputs.size(), CInputResult());

@@ -13,6 +13,10 @@ constexpr size_t kKeptEntries = 50000;
 
 }  // namespace
 
+std::string tooManyPathsReason(int64_t maxPaths) {
+  return "not merged: more than " + std::to_string(maxPaths) + " distinct paths";
+}
+
 void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownName, std::string_view status) {
   if (status != "analysed") {
     addUnmerged(shownName, status);
@@ -24,6 +28,11 @@ void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownN
   // allocation and growth per input, unless they grew large.
   thread_local CDocumentFacts document;
   documentFactsOf(analyser.getRoot(), document);
+  if (static_cast<int64_t>(document.entries.size()) > m_nMaxPaths) {
+    document = CDocumentFacts();
+    addUnmerged(shownName, tooManyPathsReason(m_nMaxPaths));
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_tree.add(document);
@@ -73,14 +82,9 @@ int CCorpusBuilder::write(const std::string& directory, bool page, bool json, bo
   const CCorpusSummary facts = summaryOf(listing);
   std::string reasons;
   auto writeOne = [&](std::string_view name, const std::function<void(const CTextSink&)>& content) {
-    CReportTarget target(pathInDirectory(directory, name));
-    if (target.isOpen()) {
-      const CTextSink sink = [&target](std::string_view piece) { target.file().writeString(piece); };
-      content(sink);
-      if (target.commit()) return true;
-    }
-    reasons += std::string(reasons.empty() ? "" : "; ") + "cannot write " + target.path() + ": " +
-               writeErrorText(target.error());
+    std::string failure;
+    if (writeFileFrom(pathInDirectory(directory, name), content, failure) != 0) return true;
+    reasons += std::string(reasons.empty() ? "" : "; ") + failure;
     return false;
   };
   bool ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, sink); });

@@ -21,6 +21,13 @@ inline constexpr std::string_view kCorpusPageName = "quarvel-corpus.html";
 inline constexpr std::string_view kCorpusSchemaName = "quarvel-corpus.rnc";
 inline constexpr std::string_view kCorpusJsonName = "quarvel-corpus.json";
 
+// The most distinct paths (element paths and attribute names on them) of
+// an input whose corpus facts go into its JSON and into the corpus view.
+inline constexpr int64_t kDefaultCorpusMaxPaths = 100000;
+
+// Why an input with more distinct paths than that is listed, not merged.
+std::string tooManyPathsReason(int64_t maxPaths);
+
 // An input that was not merged (its status was not "analysed").
 struct CUnmergedInput {
   std::string name;  // as shown to people
@@ -42,8 +49,11 @@ struct CCorpusSummary {
 
 class CCorpusBuilder {
  public:
+  // Inputs with more than `maxPaths` distinct paths are listed, not merged.
+  explicit CCorpusBuilder(int64_t maxPaths = kDefaultCorpusMaxPaths) : m_nMaxPaths(maxPaths) {}
+
   // The analyser's last input, with its status as the index shows it:
-  // merged when "analysed", else listed.
+  // merged when "analysed" (and within the paths allowed), else listed.
   void addInput(const CAppLogic& analyser, std::string_view shownName, std::string_view status);
   // One document's corpus facts (read back from its JSON figures), or an
   // input that is only listed.
@@ -65,6 +75,7 @@ class CCorpusBuilder {
   // Requires m_mutex held; `listing` is of m_tree.
   CCorpusSummary summaryOf(const CCorpusListing& listing) const;
 
+  const int64_t m_nMaxPaths;
   mutable std::mutex m_mutex;
   CCorpusTree m_tree;
   int64_t m_nBytes = 0;

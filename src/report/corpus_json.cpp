@@ -60,15 +60,19 @@ Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& par
 
 }  // namespace
 
-Json corpusTreeJson(const CCorpusListing& listing) {
-  Json nodes = Json::array();
+void writeCorpusTreeJson(CJsonWriter& out, const CCorpusListing& listing) {
+  out.member("documents", listing.tree().root().documents);
+  out.beginArray("nodes");
   std::unordered_map<const CCorpusNode*, size_t> index;
+  size_t count = 0;
   listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder* order) {
     const auto parent = index.find(node.parent);
-    index.emplace(&node, nodes.size());
-    nodes.push_back(nodeJson(node, order, parent != index.end() ? Json(parent->second) : Json(nullptr)));
+    const Json parentIndex = parent != index.end() ? Json(parent->second) : Json(nullptr);
+    if (!node.attribute) index.emplace(&node, count);
+    ++count;
+    out.element(nodeJson(node, order, parentIndex));
   });
-  return Json{{"documents", listing.tree().root().documents}, {"nodes", nodes}};
+  out.end();
 }
 
 bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
@@ -134,20 +138,21 @@ void writeCorpusJson(const CCorpusListing& listing, const CCorpusSummary& summar
   Json unmerged = Json::array();
   for (const CUnmergedInput& input : summary.unmerged)
     unmerged.push_back(Json{{"input", nameToUtf8(input.name)}, {"status", nameToUtf8(input.status)}});
-  const Json document{
-      {"format", "quarvel-corpus"},
-      {"version", 1},
-      {"summary",
-       Json{
-           {"merged", summary.merged},
-           {"notMerged", static_cast<int64_t>(summary.unmerged.size())},
-           {"bytes", summary.bytes},
-           {"paths", summary.paths},
-           {"pathsInEveryDocument", summary.inEveryDocument},
-           {"pathsInOneDocument", summary.inOneDocument},
-       }},
-      {"notMerged", unmerged},
-      {"tree", corpusTreeJson(listing)},
-  };
-  sink(document.dump(2) + "\n");
+  CJsonWriter out(sink);
+  out.beginObject();
+  out.member("format", "quarvel-corpus");
+  out.member("version", 1);
+  out.member("summary", Json{
+                            {"merged", summary.merged},
+                            {"notMerged", static_cast<int64_t>(summary.unmerged.size())},
+                            {"bytes", summary.bytes},
+                            {"paths", summary.paths},
+                            {"pathsInEveryDocument", summary.inEveryDocument},
+                            {"pathsInOneDocument", summary.inOneDocument},
+                        });
+  out.member("notMerged", unmerged);
+  out.beginObject("tree");
+  writeCorpusTreeJson(out, listing);
+  out.end();
+  out.end();
 }

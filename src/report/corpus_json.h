@@ -10,16 +10,18 @@
 #include <string>
 
 #include "model/corpus_tree.h"
+#include "report/json_writer.h"
 #include "report/text_sink.h"
 
 struct CCorpusSummary;
 
-// {"documents": N, "nodes": [...]}: every node below the root in canonical
-// order, each with the index of its parent element (null for a document
-// element).
-nlohmann::ordered_json corpusTreeJson(const CCorpusListing& listing);
+// The members "documents" (N) and "nodes" ([...]) into the object `out` has
+// open: every node below the root in canonical order, each with the index
+// of its parent element (null for a document element), written one node at
+// a time.
+void writeCorpusTreeJson(CJsonWriter& out, const CCorpusListing& listing);
 
-// Reads what corpusTreeJson wrote into an empty tree; false (with the
+// Reads what writeCorpusTreeJson wrote into an empty tree; false (with the
 // reason) when the document does not have that layout.
 bool readCorpusTree(const nlohmann::ordered_json& facts, CCorpusTree& into, std::string& reason);
 

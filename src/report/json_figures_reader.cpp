@@ -61,5 +61,8 @@ bool readJsonFigures(const std::string& path, CMergedInput& into, std::string& r
     into.corpus = std::make_unique<CCorpusTree>();
     if (!readCorpusTree(*corpus, *into.corpus, reason)) return false;
   }
+  const auto omitted = document.find("corpusOmitted");
+  if (into.row.status == "analysed" && corpus->is_null() && omitted != document.end() && omitted->is_string())
+    into.notMergedReason = omitted->get<std::string>();
   return true;
 }

@@ -13,6 +13,7 @@
 struct CMergedInput {
   CInputResult row;  // name, status and figures; the links are the caller's
   std::unique_ptr<CCorpusTree> corpus;  // null unless the input was analysed in full
+  std::string notMergedReason;  // why an input analysed in full has no corpus facts; else ""
 };
 
 // Every regular file named *.stats.json below `directory` (subdirectories

@@ -7,8 +7,10 @@
 #include "analyser/app_logic.h"
 #include "input/input_name.h"
 #include "report/batch_index.h"
+#include "report/corpus_builder.h"
 #include "report/corpus_json.h"
 #include "report/gain_figures.h"
+#include "report/json_writer.h"
 #include "report/report_listings.h"
 #include "report/report_section_rows.h"
 #include "report/report_sections.h"
@@ -65,32 +67,41 @@ Json streamSection(const CAppLogic& analyser) {
   };
 }
 
-Json patternSection(CAppLogic& analyser) {
+void writePatternSection(CJsonWriter& out, CAppLogic& analyser) {
   const int64_t streamSize = analyser.getStreamSize();
   const int64_t size = analyser.getPatternSize();
   const int64_t flattened = analyser.getPatternFlattenSize();
   const int64_t saved = size - flattened;
   const int64_t gain = patternGain(analyser.getPatternOccurences(), size, flattened);
-  Json dump = Json::array();
+  out.beginObject("pattern");
+  out.member("distinct", analyser.getDistinctPatterns());
+  out.member("occurrences", analyser.getPatternOccurences());
+  out.member("height", analyser.getPatternHeight());
+  out.member("size", size);
+  out.member("flattenSize", flattened);
+  out.member("flattenSaving", shareOrNull(size > 0, saved, size));
+  out.member("gain", shareOrNull(gain > 0 && streamSize > 0, gain, streamSize));
+  // Each line as its indentation and the rest, so that a deep dump does not
+  // take its indentation's bytes again and again.
+  out.beginArray("dump");
   if (analyser.getDistinctPatterns() == 1)
-    forEachPatternLine(analyser.getRoot(), 0, "<", ">", [&](const std::string& line) { dump.push_back(line); });
-  return Json{
-      {"distinct", analyser.getDistinctPatterns()},
-      {"occurrences", analyser.getPatternOccurences()},
-      {"height", analyser.getPatternHeight()},
-      {"size", size},
-      {"flattenSize", flattened},
-      {"flattenSaving", shareOrNull(size > 0, saved, size)},
-      {"gain", shareOrNull(gain > 0 && streamSize > 0, gain, streamSize)},
-      {"dump", dump},
-  };
+    forEachPatternLine(analyser.getRoot(), 0, "<", ">", [&](const std::string& line) {
+      const size_t indentation = line.find_first_not_of(' ');
+      out.element(Json::array({indentation, line.substr(indentation)}));
+    });
+  out.end();
+  out.end();
 }
 
-Json depthSection(const CAppLogic& analyser) {
+void writeDepthSection(CJsonWriter& out, const CAppLogic& analyser) {
   const int64_t elements = analyser.getNbTotalElements();
   const int32_t levels = analyser.getDepthMax();
   const std::vector<std::vector<CElement*>> listed = elementsByLevel(analyser.getRoot(), levels);
-  Json rows = Json::array();
+  out.beginObject("depth");
+  out.member("max", levels);
+  out.member("mean", analyser.getDepthMean() + 1);
+  out.member("stdDev", analyser.getDepthStdDev());
+  out.beginArray("levels");
   std::vector<int64_t> bars;
   for (int32_t level = 1; level <= levels; ++level) {
     const int64_t count = analyser.getDepthCount(level);
@@ -98,27 +109,28 @@ Json depthSection(const CAppLogic& analyser) {
     Json names = Json::array();
     if (count > 0)
       for (const CElement* element : listed[static_cast<size_t>(level)]) names.push_back(nameText(element->getName()));
-    rows.push_back(Json{
+    out.element(Json{
         {"level", level},
         {"elements", count},
         {"share", shareOrNull(elements >= 1, count, elements)},
         {"listed", names},
     });
   }
-  return Json{
-      {"max", levels},
-      {"mean", analyser.getDepthMean() + 1},
-      {"stdDev", analyser.getDepthStdDev()},
-      {"levels", rows},
-      {"chart", chart(kDepthChartCaption, bars)},
-  };
+  out.end();
+  out.member("chart", chart(kDepthChartCaption, bars));
+  out.end();
 }
 
-Json namingSection(const CAppLogic& analyser, const CGainFigures& gains) {
+void writeNamingSection(CJsonWriter& out, const CAppLogic& analyser, const CGainFigures& gains) {
   const int32_t longest = analyser.getNamingMax();
   const int64_t streamSize = analyser.getStreamSize();
   const std::vector<std::vector<const char*>> listed = namesByLength(analyser.getRoot(), longest);
-  Json rows = Json::array();
+  out.beginObject("naming");
+  out.member("min", analyser.getNamingMin());
+  out.member("max", longest);
+  out.member("mean", analyser.getNamingMean());
+  out.member("stdDev", analyser.getNamingStdDev());
+  out.beginArray("lengths");
   std::vector<int64_t> bars;
   for (int32_t length = 1; length <= longest; ++length) {
     const int64_t count = analyser.getNamingCount(length);
@@ -126,7 +138,7 @@ Json namingSection(const CAppLogic& analyser, const CGainFigures& gains) {
     bars.push_back(count);
     Json names = Json::array();
     for (const char* name : listed[static_cast<size_t>(length)]) names.push_back(nameText(name));
-    rows.push_back(Json{
+    out.element(Json{
         {"length", length},
         {"names", count},
         {"bytes", bytes},
@@ -134,18 +146,13 @@ Json namingSection(const CAppLogic& analyser, const CGainFigures& gains) {
         {"listed", names},
     });
   }
+  out.end();
   const bool gain = gains.reducedSize >= 1 && streamSize >= 1;
-  return Json{
-      {"min", analyser.getNamingMin()},
-      {"max", longest},
-      {"mean", analyser.getNamingMean()},
-      {"stdDev", analyser.getNamingStdDev()},
-      {"lengths", rows},
-      {"totalSize", analyser.getNamingTotalSize()},
-      {"reducedSize", gains.reducedSize},
-      {"gain", shareOrNull(gain, gains.namingSaved, streamSize)},
-      {"chart", chart(kNamingChartCaption, bars)},
-  };
+  out.member("totalSize", analyser.getNamingTotalSize());
+  out.member("reducedSize", gains.reducedSize);
+  out.member("gain", shareOrNull(gain, gains.namingSaved, streamSize));
+  out.member("chart", chart(kNamingChartCaption, bars));
+  out.end();
 }
 
 Json attributeSection(CAppLogic& analyser) {
@@ -241,12 +248,50 @@ Json gainSection(const CAppLogic& analyser, const CGainFigures& gains) {
   };
 }
 
-// The input's own corpus facts, for a corpus view of later runs.
-Json corpusSection(const CAppLogic& analyser, std::string_view status) {
-  if (status != "analysed") return nullptr;
+// The input's own corpus facts, for a corpus view of later runs: none
+// unless it was analysed in full and has at most `maxPaths` distinct paths.
+void writeCorpusSection(CJsonWriter& out, const CAppLogic& analyser, std::string_view status, int64_t maxPaths) {
+  if (status != "analysed") {
+    out.member("corpus", nullptr);
+    out.member("corpusOmitted", nullptr);
+    return;
+  }
+  CDocumentFacts facts;
+  documentFactsOf(analyser.getRoot(), facts);
+  if (static_cast<int64_t>(facts.entries.size()) > maxPaths) {
+    out.member("corpus", nullptr);
+    out.member("corpusOmitted", tooManyPathsReason(maxPaths));
+    return;
+  }
   CCorpusTree document;
-  corpusTreeOf(analyser.getRoot(), document);
-  return corpusTreeJson(CCorpusListing(document));
+  document.add(facts);
+  out.beginObject("corpus");
+  writeCorpusTreeJson(out, CCorpusListing(document));
+  out.end();
+  out.member("corpusOmitted", nullptr);
+}
+
+void writeJsonDocument(CJsonWriter& out, CAppLogic& analyser, std::string_view inputName, std::string_view status,
+                       int64_t corpusMaxPaths) {
+  const CGainFigures gains = computeGainFigures(analyser);
+  out.beginObject();
+  out.member("format", "quarvel-stats");
+  out.member("version", kJsonLayoutVersion);
+  out.member("input", nameToUtf8(displayInputName(inputName)));
+  out.member("status", nameToUtf8(status));
+  out.member("stream", streamSection(analyser));
+  writePatternSection(out, analyser);
+  writeDepthSection(out, analyser);
+  writeNamingSection(out, analyser, gains);
+  out.member("attributes", attributeSection(analyser));
+  out.member("namespaces", namespaceSection(analyser));
+  out.member("content", contentSection(analyser));
+  out.member("correlation", correlationSection(analyser));
+  out.member("spacing", spacingSection(analyser));
+  out.member("gain", gainSection(analyser, gains));
+  out.member("index", inputFiguresJson(collectInputFigures(analyser, gains)));
+  writeCorpusSection(out, analyser, status, corpusMaxPaths);
+  out.end();
 }
 
 }  // namespace
@@ -263,30 +308,19 @@ std::string reportPathBeside(std::string_view jsonPath) {
   return std::string(jsonPath) + std::string(kHtmlSuffix);
 }
 
-std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status) {
-  const CGainFigures gains = computeGainFigures(analyser);
-  const Json document{
-      {"format", "quarvel-stats"},
-      {"version", 1},
-      {"input", nameToUtf8(displayInputName(inputName))},
-      {"status", nameToUtf8(status)},
-      {"stream", streamSection(analyser)},
-      {"pattern", patternSection(analyser)},
-      {"depth", depthSection(analyser)},
-      {"naming", namingSection(analyser, gains)},
-      {"attributes", attributeSection(analyser)},
-      {"namespaces", namespaceSection(analyser)},
-      {"content", contentSection(analyser)},
-      {"correlation", correlationSection(analyser)},
-      {"spacing", spacingSection(analyser)},
-      {"gain", gainSection(analyser, gains)},
-      {"index", inputFiguresJson(collectInputFigures(analyser, gains))},
-      {"corpus", corpusSection(analyser, status)},
-  };
-  return document.dump(2) + "\n";
+std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
+                             int64_t corpusMaxPaths) {
+  return collectJson(
+      [&](CJsonWriter& out) { writeJsonDocument(out, analyser, inputName, status, corpusMaxPaths); });
 }
 
 int writeJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
-                    const std::string& path, std::string& failure) {
-  return writeWholeFile(path, formatJsonReport(analyser, inputName, status), failure);
+                    const std::string& path, std::string& failure, int64_t corpusMaxPaths) {
+  return writeFileFrom(
+      path,
+      [&](const CTextSink& sink) {
+        CJsonWriter out(sink);
+        writeJsonDocument(out, analyser, inputName, status, corpusMaxPaths);
+      },
+      failure);
 }

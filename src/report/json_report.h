@@ -3,10 +3,16 @@
 // is described in docs/json.md and docs/quarvel-stats.schema.json.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "report/corpus_builder.h"
+
 class CAppLogic;
+
+// The layout of NAME.stats.json that this build writes and reads back.
+inline constexpr int kJsonLayoutVersion = 2;
 
 // The JSON file that goes beside the report at `reportPath`: its
 // ".stats.html" (or, lacking that, its whole name) followed by ".stats.json".
@@ -22,11 +28,15 @@ std::string reportPathBeside(std::string_view jsonPath);
 // number to the report's decimals gives the report's figure); a figure the
 // report shows as N/A, and a minimum no value ever lowered, is null. It ends
 // with the input's row of the batch index and, for an input analysed in
-// full, its corpus facts, so that a later run can merge it.
-std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status);
+// full with at most `corpusMaxPaths` distinct paths, its corpus facts, so
+// that a later run can merge it (else why they were left out).
+std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
+                             int64_t corpusMaxPaths = kDefaultCorpusMaxPaths);
 
-// Writes that document to `path` through a temporary file renamed into
-// place when complete. 1 on success; 0 with the reason in `failure`, an
-// earlier file at `path` then left untouched.
+// Writes that document to `path` as it is made (never whole in memory),
+// through a temporary file renamed into place when complete. 1 on success;
+// 0 with the reason in `failure`, an earlier file at `path` then left
+// untouched.
 int writeJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
-                    const std::string& path, std::string& failure);
+                    const std::string& path, std::string& failure,
+                    int64_t corpusMaxPaths = kDefaultCorpusMaxPaths);

@@ -82,14 +82,20 @@ void CReportTarget::discard() {
 
 std::string writeErrorText(int error) { return error != 0 ? std::strerror(error) : "write error"; }
 
-int writeWholeFile(const std::string& path, std::string_view text, std::string& failure) {
+int writeFileFrom(const std::string& path, const std::function<void(const CTextSink&)>& content,
+                  std::string& failure) {
   CReportTarget target(path);
   if (target.isOpen()) {
-    target.file().writeString(text);
+    const CTextSink sink = [&target](std::string_view piece) { target.file().writeString(piece); };
+    content(sink);
     if (target.commit()) return 1;
   }
   failure = "cannot write " + path + ": " + writeErrorText(target.error());
   return 0;
+}
+
+int writeWholeFile(const std::string& path, std::string_view text, std::string& failure) {
+  return writeFileFrom(path, [text](const CTextSink& sink) { sink(text); }, failure);
 }
 
 std::string pathInDirectory(const std::string& directory, std::string_view name) {

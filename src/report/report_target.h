@@ -1,11 +1,13 @@
 // Replaces a report file only once its new content is complete.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "report/report_file.h"
+#include "report/text_sink.h"
 
 // Creates a temporary file beside `path` and hands out a CReportFile on it.
 // commit() closes it and renames it over `path`; when the target is not
@@ -43,8 +45,12 @@ class CReportTarget {
 // The reason for an error() of a target: errno's text, or "write error".
 std::string writeErrorText(int error);
 
-// Writes `text` as the whole new content of `path` through a CReportTarget.
-// 1 on success; 0 with "cannot write PATH: REASON" in `failure`.
+// Writes what `content` hands to its sink as the whole new content of
+// `path`, through a CReportTarget. 1 on success; 0 with
+// "cannot write PATH: REASON" in `failure`.
+int writeFileFrom(const std::string& path, const std::function<void(const CTextSink&)>& content,
+                  std::string& failure);
+// The same with `text` as the content.
 int writeWholeFile(const std::string& path, std::string_view text, std::string& failure);
 
 // `name` inside `directory` ("" for the working directory).

@@ -92,6 +92,7 @@ TEST(Program, Grammar) {
       {{"-o", "out", "a.xml", "-d", "data"}, 0, {"out/a.stats.html", "out/one.stats.html", "out/two.stats.html"}, ""},
       {{"-j", "1", "a.xml"}, 0, {"a.stats.html"}, ""},
       {{"--jobs=3", "-d", "data", "a.xml"}, 0, {"a.stats.html", "data/one.stats.html", "data/two.stats.html"}, ""},
+      {{"--corpus-max-paths=1", "a.xml"}, 0, {"a.stats.html"}, ""},
       // Command-line order, each directory's files at its place.
       {{"-v", "b.xml", "-d", "data", "a.xml"},
        0,
@@ -120,6 +121,10 @@ TEST(Program, Grammar) {
       {{"-j", "0", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '0' (1 to 1024)\n" + kTry},
       {{"--jobs=2x", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '2x' (1 to 1024)\n" + kTry},
       {{"--json=html", "a.xml"}, 2, {}, "quarvel: invalid argument 'html' for '--json' (only --json=only)\n" + kTry},
+      {{"--corpus-max-paths=0", "a.xml"}, 2, {},
+       "quarvel: invalid number of paths '0' for '--corpus-max-paths'\n" + kTry},
+      {{"--corpus-max-paths=1e3", "a.xml"}, 2, {},
+       "quarvel: invalid number of paths '1e3' for '--corpus-max-paths'\n" + kTry},
       {{"--files-from=-", "-"}, 2, {},
        "quarvel: standard input cannot be both the list of inputs and an input\n" + kTry},
       {{"--merge"}, 2, {}, "quarvel: no directory given to --merge\n" + kTry},

@@ -10,7 +10,9 @@
   - a small corpus gives the schema and the counts written out below;
   - the same inputs in another order give byte-identical corpus outputs;
   - --merge over the JSON figures of two halves gives the index and the
-    corpus view of one run over all of it.
+    corpus view of one run over all of it;
+  - a document past --corpus-max-paths is listed, not merged, in the run
+    and in the merge of its JSON.
 
   check_corpus.py --quarvel PATH
 """
@@ -259,6 +261,37 @@ def check_order_and_merge(quarvel, inputs, work):
     print("ok   --merge over two directories: the corpus view of one run")
 
 
+def check_path_cap(quarvel, work):
+    """--corpus-max-paths: a document with more distinct paths is listed with
+    the reason, its JSON carries no corpus facts but that reason, and a
+    merge of the JSON gives the same corpus view."""
+    folder = os.path.join(work, "capped")
+    os.makedirs(folder)
+    for name, text in HAND_MADE.items():
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(text)
+    out = os.path.join(work, "capped-out")
+    os.makedirs(out)
+    quarvel_run(quarvel, ["--json", "--corpus-max-paths=7", "-o", out, "-d", folder], work)
+    reason = "not merged: more than 7 distinct paths"
+    with open(os.path.join(out, "quarvel-corpus.json")) as f:
+        corpus = json.load(f)
+    listed = [(row["input"], row["status"]) for row in corpus["notMerged"]]
+    if listed != [(os.path.join(folder, "a.xml"), reason)] or corpus["summary"]["merged"] != 2:
+        raise Failure("--corpus-max-paths: listed %r, %d merged" % (listed, corpus["summary"]["merged"]))
+    with open(os.path.join(out, "a.stats.json")) as f:
+        figures = json.load(f)
+    if figures["corpus"] is not None or figures["corpusOmitted"] != reason or figures["status"] != "analysed":
+        raise Failure("--corpus-max-paths: the JSON of the listed input has %r" % figures["corpusOmitted"])
+    merged = os.path.join(work, "capped-merged")
+    os.makedirs(merged)
+    quarvel_run(quarvel, ["--merge", "-o", merged, out], work)
+    for name in OUTPUTS:
+        if read(os.path.join(out, name)) != read(os.path.join(merged, name)):
+            raise Failure("--corpus-max-paths: the merge's %s differs from the run's" % name)
+    print("ok   --corpus-max-paths: the input listed with its reason, also by --merge")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quarvel", required=True)
@@ -292,6 +325,7 @@ def main():
             check_valid(quarvel, generated, work, "generated corpus")
 
             check_hand_made(quarvel, work)
+            check_path_cap(quarvel, work)
             check_order_and_merge(quarvel, generated, work)
         except Failure as failure:
             print("FAIL " + str(failure))

@@ -108,8 +108,8 @@ def check_report(page, data):
     value("_PatternFlattenSize", "%d bytes" % p["flattenSize"], share_comment(p["flattenSaving"], "(%s%% less)"))
     value("_PatternGain", na if p["gain"] is None else f2(p["gain"]) + "%")
     dump = DUMP.search(page).group(1)
-    expect("structure dump", dump, "".join("%s\n" % line.replace("<", "&lt;").replace(">", "&gt;")
-                                           for line in p["dump"]))
+    expect("structure dump", dump, "".join("%s%s\n" % (" " * indent, line.replace("<", "&lt;").replace(">", "&gt;"))
+                                           for indent, line in p["dump"]))
 
     d = data["depth"]
     value("_DepthMax", str(d["max"]))
@@ -259,6 +259,32 @@ def run(quarvel, arguments, cwd):
         raise Mismatch("quarvel %s exited with %d: %s" % (" ".join(arguments), done.returncode, done.stderr))
 
 
+def check_deep_document(quarvel, validator, work):
+    """A document nested 200,000 deep: its JSON, written as it is made,
+    stays within 20 times the document's size and leaves out its corpus
+    facts (more distinct paths than --corpus-max-paths allows)."""
+    depth = 200000
+    folder = os.path.join(work, "deep")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "deep.xml"), "w") as f:
+        f.write("<a>" * depth + "</a>" * depth)
+    done = subprocess.run([quarvel, "--json=only", "deep.xml"], cwd=folder, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE)
+    expect("exit status of the deep document", done.returncode, 0)
+    path = os.path.join(folder, "deep.stats.json")
+    size = os.path.getsize(path)
+    if size > 20 * 7 * depth:
+        raise Mismatch("deep document: %d bytes of JSON for %d bytes of XML" % (size, 7 * depth))
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    errors = list(validator.iter_errors(data))
+    if errors:
+        raise Mismatch("deep document: " + errors[0].message)
+    expect("deep document's corpus facts", data["corpus"], None)
+    expect("deep document's corpus note", data["corpusOmitted"], "not merged: more than 100000 distinct paths")
+    expect("deep document's levels", len(data["depth"]["levels"]), depth)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quarvel", required=True)
@@ -313,6 +339,12 @@ def main():
             except (Mismatch, ValueError, KeyError, StopIteration) as error:
                 print("FAIL %s: %s" % (name, error))
                 failures += 1
+        try:
+            check_deep_document(quarvel, validator, work)
+            print("ok   deep document")
+        except (Mismatch, ValueError, KeyError) as error:
+            print("FAIL deep document: %s" % error)
+            failures += 1
     return 1 if failures else 0
 
 

@@ -34,7 +34,7 @@ TEST(JsonReport, FiguresFollowTheAnalyser) {
   const json figures = json::parse(formatJsonReport(analyser, "doc.xml", "analysed"));
 
   EXPECT_EQ(figures["format"], "quarvel-stats");
-  EXPECT_EQ(figures["version"], 1);
+  EXPECT_EQ(figures["version"], kJsonLayoutVersion);
   EXPECT_EQ(figures["input"], "doc.xml");
   EXPECT_EQ(figures["status"], "analysed");
 
@@ -107,7 +107,7 @@ TEST(JsonReport, NotAvailableFiguresAndUnsetMinimumsAreNull) {
 TEST(JsonReport, SinglePatternIsDumpedAsThePageShowsIt) {
   const json figures = figuresOf("<r><i n=\"1\"><v>1</v></i><i n=\"2\"><v>2</v></i><i n=\"3\"><v>3</v></i></r>");
   ASSERT_EQ(figures["pattern"]["distinct"], 1);
-  EXPECT_EQ(figures["pattern"]["dump"], json::array({"  <i n(=number)>", "   <v(=number)>"}))
+  EXPECT_EQ(figures["pattern"]["dump"], json::parse(R"([[2, "<i n(=number)>"], [3, "<v(=number)>"]])"))
       << figures["pattern"].dump();
 }
 
