@@ -30,6 +30,8 @@ const char kUsageText[] =
     "      --merge            the operands are directories of NAME.stats.json files\n"
     "                           of earlier --json runs: write their index and\n"
     "                           corpus view (into -o, else here), analyse nothing\n"
+    "      --keep-going       with --merge, write them even when a file is damaged\n"
+    "                           (its input listed as failed)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -49,7 +51,7 @@ const char kUsageText[] =
 
 namespace {
 
-enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kMerge };
+enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kMerge, kKeepGoing };
 
 const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -61,6 +63,7 @@ const option kOptions[] = {
     {"json", optional_argument, nullptr, kJson},
     {"corpus", no_argument, nullptr, kCorpus},
     {"merge", no_argument, nullptr, kMerge},
+    {"keep-going", no_argument, nullptr, kKeepGoing},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -182,6 +185,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case kMerge:
         line.merge = true;
         break;
+      case kKeepGoing:
+        line.keepGoing = true;
+        break;
       case 'h':
         line.help = true;
         break;
@@ -221,6 +227,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (line.sources.empty()) return fail("no directory given to --merge");
     return line;
   }
+  if (line.keepGoing) return fail("--keep-going goes with --merge only");
   if (line.sources.empty()) return fail("no input given");
   auto readsStandardInput = [&line](InputSource::Kind kind) {
     return std::any_of(line.sources.begin(), line.sources.end(),

@@ -13,15 +13,17 @@
 #include "report/text_sink.h"
 
 struct CCorpusSummary;
+class CJsonFieldReader;
 
 // {"documents": N, "nodes": [...]}: every node below the root in canonical
 // order, each with the index of its parent element (null for a document
 // element).
 nlohmann::ordered_json corpusTreeJson(const CCorpusListing& listing);
 
-// Reads what corpusTreeJson wrote into an empty tree; false (with the
-// reason) when the document does not have that layout.
-bool readCorpusTree(const nlohmann::ordered_json& facts, CCorpusTree& into, std::string& reason);
+// Reads what corpusTreeJson wrote into an empty tree. Every figure, name and
+// URI is checked to be one the analysis could have written; anything else
+// throws CJsonFieldError with the node and the reason.
+void readCorpusTree(const nlohmann::ordered_json& facts, CCorpusTree& into, CJsonFieldReader& fields);
 
 // quarvel-corpus.json, as UTF-8 text ending in a line feed.
 void writeCorpusJson(const CCorpusListing& listing, const CCorpusSummary& summary, const CTextSink& sink);

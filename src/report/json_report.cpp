@@ -9,6 +9,7 @@
 #include "report/batch_index.h"
 #include "report/corpus_json.h"
 #include "report/gain_figures.h"
+#include "report/json_fields.h"
 #include "report/report_listings.h"
 #include "report/report_section_rows.h"
 #include "report/report_sections.h"
@@ -267,7 +268,7 @@ std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, st
   const CGainFigures gains = computeGainFigures(analyser);
   const Json document{
       {"format", "quarvel-stats"},
-      {"version", 1},
+      {"version", kJsonLayoutVersion},
       {"input", nameToUtf8(displayInputName(inputName))},
       {"status", nameToUtf8(status)},
       {"stream", streamSection(analyser)},
