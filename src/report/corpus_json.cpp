@@ -81,7 +81,7 @@ void readCorpusTree(const Json& facts, CCorpusTree& into, CJsonFieldReader& fiel
     into.root().occurrences = documents;
     std::vector<CCorpusNode*> elements;  // by node index; null for attributes
     // Pairs name children that may come later in the list: resolved at the end.
-    std::vector<std::tuple<CCorpusNode*, std::string, std::string>> pairs;
+    std::vector<std::tuple<size_t, CCorpusNode*, std::string, std::string>> pairs;
     for (const Json& entry : fields.array(facts, "nodes")) {
       at = elements.size();
       CCorpusNode* parent = &into.root();
@@ -132,7 +132,7 @@ void readCorpusTree(const Json& facts, CCorpusTree& into, CJsonFieldReader& fiel
       node.orderUnknown = !fields.flag(entry, "childOrderKnown");
       for (const Json& pair : fields.array(entry, "before")) {
         if (!pair.is_array() || pair.size() != 2) throw CJsonFieldError("a \"before\" pair is " + shortJson(pair));
-        pairs.emplace_back(&node, fields.textValue(pair[0], "a child name"), fields.textValue(pair[1], "a child name"));
+        pairs.emplace_back(at, &node, fields.textValue(pair[0], "a child name"), fields.textValue(pair[1], "a child name"));
       }
       for (const Json& binding : fields.array(entry, "namespaces")) {
         const std::string& declared = fields.text(binding, "prefix");
@@ -147,7 +147,8 @@ void readCorpusTree(const Json& facts, CCorpusTree& into, CJsonFieldReader& fiel
         }
       }
     }
-    for (const auto& [element, a, b] : pairs) {
+    for (const auto& [index, element, a, b] : pairs) {
+      at = index;
       const CCorpusNode* first = element->child(a);
       const CCorpusNode* second = element->child(b);
       if (first == nullptr || second == nullptr)
