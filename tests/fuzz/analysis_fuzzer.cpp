@@ -3,50 +3,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 
 #include "analyser/app_logic.h"
+#include "fuzz/scratch_directory.h"
 #include "report/html_report.h"
 #include "report/statistical_dump.h"
 
 namespace {
-// The fuzzer's scratch directory in the temporary directory, removed with
-// everything in it when the fuzzer exits.
-std::string g_szDirectory;
-
-void removeScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::current_path("/", ignored);
-  std::filesystem::remove_all(g_szDirectory, ignored);
-}
+std::string g_szInput;  // in the scratch directory, with the report beside it
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Reports land in the scratch directory.
-  std::error_code error;
-  g_szDirectory = (std::filesystem::temp_directory_path(error) / "quarvel-fuzz-XXXXXX").string();
-  if (error || mkdtemp(g_szDirectory.data()) == nullptr) std::abort();
-  if (std::atexit(removeScratchDirectory) != 0 || chdir(g_szDirectory.c_str()) != 0) {
-    removeScratchDirectory();
-    std::abort();
-  }
+  makeFuzzScratchDirectory();
+  g_szInput = fuzzScratchDirectory() + "/input.xml";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* input = std::fopen("input.xml", "wb");
+  FILE* input = std::fopen(g_szInput.c_str(), "wb");
   if (input == nullptr) return 0;
   std::fwrite(data, 1, size, input);
   std::fclose(input);
 
   CAppLogic analyser;
-  analyser.process("input.xml");
+  analyser.process(g_szInput.c_str());
   writeStatisticalDump(analyser);
   std::string failure;
-  writeHtmlReport(analyser, "input.xml", failure);
+  writeHtmlReport(analyser, g_szInput.c_str(), failure);
   return 0;
 }
