@@ -130,12 +130,12 @@ CInputFigures readInputFigures(const Json& figures, CJsonFieldReader& fields) {
   f.attributes = fields.count(figures, "attributes");
   f.depthMax = fields.count(figures, "depthMax");
   f.patterns = fields.count(figures, "patterns");
-  f.namingGain = fields.share(figures, "namingGain");
-  f.indentationGain = fields.share(figures, "indentationGain");
-  f.cumulatedGain = fields.share(figures, "cumulatedGain");
-  f.namingSaved = fields.count(figures, "namingSavedBytes");
-  f.indentationSaved = fields.count(figures, "indentationSavedBytes");
-  f.cumulatedSaved = fields.count(figures, "cumulatedSavedBytes");
+  f.namingGain = fields.gain(figures, "namingGain");
+  f.indentationGain = fields.gain(figures, "indentationGain");
+  f.cumulatedGain = fields.gain(figures, "cumulatedGain");
+  f.namingSaved = fields.savedBytes(figures, "namingSavedBytes");
+  f.indentationSaved = fields.savedBytes(figures, "indentationSavedBytes");
+  f.cumulatedSaved = fields.savedBytes(figures, "cumulatedSavedBytes");
   return f;
 }
 

@@ -1,5 +1,6 @@
 #include "report/json_fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,20 @@ std::string quotedKey(std::string_view key) { return "\"" + std::string(key) + "
 
 [[noreturn]] void fail(const std::string& what, const Json& found, const char* wanted) {
   throw CJsonFieldError(what + " is " + shortJson(found) + ", not " + wanted);
+}
+
+// An integer written as an integer, from -(2^63-1) to 2^63-1 (so that its
+// size is one too): 14.0, 1e3 and 2^63 are none.
+std::optional<int64_t> integerOf(const Json& value) {
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+  if (value.is_number_unsigned()) {
+    const uint64_t number = value.get<uint64_t>();
+    if (number <= static_cast<uint64_t>(kMost)) return static_cast<int64_t>(number);
+  } else if (value.is_number_integer()) {
+    const int64_t number = value.get<int64_t>();
+    if (number >= -kMost) return number;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -76,18 +91,10 @@ int64_t CJsonFieldReader::count(const Json& object, std::string_view key) {
 }
 
 int64_t CJsonFieldReader::countValue(const Json& value, const std::string& what) {
-  // An integer written as an integer: 14.0, 1e3 and 2^63 are not counts.
-  int64_t number = -1;
-  if (value.is_number_unsigned()) {
-    const uint64_t unsignedNumber = value.get<uint64_t>();
-    if (unsignedNumber <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-      number = static_cast<int64_t>(unsignedNumber);
-  } else if (value.is_number_integer()) {
-    number = value.get<int64_t>();
-  }
-  if (number < 0) fail(what, value, "a count (an integer from 0 to 2^63-1)");
-  if (number > m_nLargestCount) m_nLargestCount = number;
-  return number;
+  const std::optional<int64_t> number = integerOf(value);
+  if (!number || *number < 0) fail(what, value, "a count (an integer from 0 to 2^63-1)");
+  m_nLargestCount = std::max(m_nLargestCount, *number);
+  return *number;
 }
 
 bool CJsonFieldReader::flag(const Json& object, std::string_view key) const {
@@ -105,12 +112,19 @@ const std::string& CJsonFieldReader::textValue(const Json& value, const std::str
   return value.get_ref<const std::string&>();
 }
 
-std::optional<double> CJsonFieldReader::share(const Json& object, std::string_view key) const {
+int64_t CJsonFieldReader::savedBytes(const Json& object, std::string_view key) {
+  const Json& value = field(object, key);
+  const std::optional<int64_t> number = integerOf(value);
+  if (!number) fail(quotedKey(key), value, "a number of bytes (an integer from -(2^63-1) to 2^63-1)");
+  m_nLargestCount = std::max(m_nLargestCount, *number < 0 ? -*number : *number);
+  return *number;
+}
+
+std::optional<double> CJsonFieldReader::gain(const Json& object, std::string_view key) const {
   const Json& value = field(object, key);
   if (value.is_null()) return std::nullopt;
-  const double number = value.is_number() ? value.get<double>() : -1;
-  if (!std::isfinite(number) || number < 0) fail(quotedKey(key), value, "null or a share (a number from 0)");
-  return number;
+  if (!value.is_number() || !std::isfinite(value.get<double>())) fail(quotedKey(key), value, "null or a number");
+  return value.get<double>();
 }
 
 const Json& CJsonFieldReader::array(const Json& object, std::string_view key) const {

@@ -1,8 +1,8 @@
 // Reading back the JSON documents this program writes (quarvel --merge):
 // the one layout version every writer puts in, a parse whose nesting is
 // bounded before any value is built, and field readers that take only what
-// a writer could have written: counts as integers from 0 to 2^63-1, shares
-// as null or a finite number from 0, texts as strings.
+// a writer could have written: counts as integers from 0 to 2^63-1, gains
+// as null or a finite number, texts as strings.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -54,8 +54,11 @@ class CJsonFieldReader {
   bool flag(const nlohmann::ordered_json& object, std::string_view key) const;
   const std::string& text(const nlohmann::ordered_json& object, std::string_view key) const;
   const std::string& textValue(const nlohmann::ordered_json& value, const std::string& what) const;
-  // A share in percent; absent for null.
-  std::optional<double> share(const nlohmann::ordered_json& object, std::string_view key) const;
+  // Bytes saved, which a longer name can make negative: an integer from
+  // -(2^63-1) to 2^63-1 (its size counts as a count).
+  int64_t savedBytes(const nlohmann::ordered_json& object, std::string_view key);
+  // A gain in percent (negative where it costs); absent for null.
+  std::optional<double> gain(const nlohmann::ordered_json& object, std::string_view key) const;
   const nlohmann::ordered_json& array(const nlohmann::ordered_json& object, std::string_view key) const;
 
   int64_t largestCount() const { return m_nLargestCount; }

@@ -108,10 +108,10 @@ TEST(Merge, ShardsInOperandOrderGiveTheRunOverTheirInputs) {
 }
 
 // Names of every kind the parser gives (prefixed or not, colons anywhere,
-// the letters expat adds in ISO-8859-1, combining marks) and URIs with
-// quotes, backslashes, braces, tabs and line ends pass the checks, and the
-// merge writes the corpus view of the run.
-TEST(Merge, EveryNameAndUriTheAnalysisWritesIsReadBack) {
+// the letters expat adds in ISO-8859-1, combining marks), URIs with quotes,
+// backslashes, braces, tabs and line ends, and the negative gains of names
+// made longer pass the checks, and the merge writes the outputs of the run.
+TEST(Merge, EverythingTheAnalysisWritesIsReadBack) {
   TempDir dir;
   dir.write("latin1.xml",
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
@@ -121,8 +121,12 @@ TEST(Merge, EveryNameAndUriTheAnalysisWritesIsReadBack) {
             "<p:a:b p:x=\"1\" :y=\"2\" z:=\"3\"/><a\xcc\x80\xc2\xb7/>"
             "<\xe4\xb8\xad\xe6\x96\x87 x=\"&#1234;\"/></_-.9>\n");
   makeDirectories(dir, {"run"});
-  const auto run = runQuarvel({"--json", "-o", "run", "latin1.xml", "names.xml"}, dir.path());
+  std::string deep;
+  for (int i = 0; i < 100; ++i) deep = "<a>" + deep + "</a>";
+  dir.write("deep.xml", deep);
+  const auto run = runQuarvel({"--json", "-o", "run", "latin1.xml", "names.xml", "deep.xml"}, dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_LT(Json::parse(readFile(dir.path() + "/run/deep.stats.json"))["index"]["namingSavedBytes"], 0);
   expectMergeRewritesTheRun(dir, "run");
   EXPECT_NE(readFile(dir.path() + "/run/quarvel-corpus.rnc").find("\\x{9}\\x{A}\\x{D}\\x{22}\\x{5C}}{"),
             std::string::npos);
