@@ -2,7 +2,6 @@
 // dump and HTML report), from bytes written to a file.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "analyser/app_logic.h"
@@ -10,26 +9,19 @@
 #include "report/html_report.h"
 #include "report/statistical_dump.h"
 
-namespace {
-std::string g_szInput;  // in the scratch directory, with the report beside it
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  makeFuzzScratchDirectory();
-  g_szInput = fuzzScratchDirectory() + "/input.xml";
+  makeFuzzScratchDirectory("input.xml");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* input = std::fopen(g_szInput.c_str(), "wb");
-  if (input == nullptr) return 0;
-  std::fwrite(data, 1, size, input);
-  std::fclose(input);
+  if (!writeFuzzInput(data, size)) return 0;
+  const std::string& path = fuzzInputPath();
 
   CAppLogic analyser;
-  analyser.process(g_szInput.c_str());
+  analyser.process(path.c_str());
   writeStatisticalDump(analyser);
   std::string failure;
-  writeHtmlReport(analyser, g_szInput.c_str(), failure);
+  writeHtmlReport(analyser, path.c_str(), failure);
   return 0;
 }

@@ -3,7 +3,6 @@
 // result, whose outputs are then drawn, or a failure with its reason.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,30 +13,25 @@
 #include "report/json_figures_reader.h"
 
 namespace {
-std::string g_szInput;  // in the scratch directory
-
 void requireReason(const std::string& reason) {
   if (reason.empty()) std::abort();  // a failure must say why
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  makeFuzzScratchDirectory();
-  g_szInput = fuzzScratchDirectory() + "/input.stats.json";
+  makeFuzzScratchDirectory("input.stats.json");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* input = std::fopen(g_szInput.c_str(), "wb");
-  if (input == nullptr) return 0;
-  std::fwrite(data, 1, size, input);
-  std::fclose(input);
+  if (!writeFuzzInput(data, size)) return 0;
+  const std::string& path = fuzzInputPath();
 
   std::vector<CInputResult> results;
   CCorpusBuilder corpus;
   std::string reason;
   CMergedInput merged;
-  if (readJsonFigures(g_szInput, merged, reason)) {
+  if (readJsonFigures(path, merged, reason)) {
     if (merged.corpus)
       corpus.addDocument(*merged.corpus, merged.row.figures.streamSize);
     else
@@ -48,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   reason.clear();
   std::vector<CIndexedInput> rows;
-  if (readRunIndex(g_szInput, rows, reason)) {
-    for (const CRunInput& run : orderRunInputs(fuzzScratchDirectory(), {g_szInput}, rows))
+  if (readRunIndex(path, rows, reason)) {
+    for (const CRunInput& run : orderRunInputs(fuzzScratchDirectory(), {path}, rows))
       if (run.indexed != nullptr) results.push_back(run.indexed->row);
   } else {
     requireReason(reason);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "report/json_fields.h"
 #include "support/test_support.h"
 
 namespace {
@@ -53,20 +54,22 @@ std::vector<HostileMergeCase> hostileMergeCases() {
     return [index, key, value](Json& figures) { node(figures, index)[key] = value; };
   };
   const std::string notCount = ", not a count (an integer from 0 to 2^63-1)";
+  const std::string readsOnly = " (this quarvel reads version " + std::to_string(kJsonLayoutVersion) + " only)";
   return {
       // Nesting: refused before a document is built.
       {"Nested100000Deep", nullptr, nullptr, "JSON nested deeper than 32 levels"},
       {"NotJson", nullptr, "{\"format\": \"quarvel-stats\", ", "not a JSON document"},
       {"OtherFormat", [](Json& f) { f["format"] = "quarvel-index"; }, nullptr, "not the JSON figures of an input"},
       // The layout version.
-      {"VersionNewer", [](Json& f) { f["version"] = 2; }, nullptr,
-       "layout version 2 (this quarvel reads version 1 only)"},
-      {"VersionText", [](Json& f) { f["version"] = "one"; }, nullptr,
-       "layout version \"one\" (this quarvel reads version 1 only)"},
-      {"VersionFraction", [](Json& f) { f["version"] = 1.0; }, nullptr,
-       "layout version 1.0 (this quarvel reads version 1 only)"},
-      {"VersionMissing", [](Json& f) { f.erase("version"); }, nullptr,
-       "layout version missing (this quarvel reads version 1 only)"},
+      {"VersionOlder", [](Json& f) { f["version"] = kJsonLayoutVersion - 1; }, nullptr,
+       kJsonLayoutVersion > 1 ? "written by an older quarvel: run it again with --json"
+                              : "layout version 0" + readsOnly},
+      {"VersionNewer", [](Json& f) { f["version"] = kJsonLayoutVersion + 1; }, nullptr,
+       "layout version " + std::to_string(kJsonLayoutVersion + 1) + readsOnly},
+      {"VersionText", [](Json& f) { f["version"] = "one"; }, nullptr, "layout version \"one\"" + readsOnly},
+      {"VersionFraction", [](Json& f) { f["version"] = kJsonLayoutVersion + 0.5; }, nullptr,
+       "layout version " + std::to_string(kJsonLayoutVersion) + ".5" + readsOnly},
+      {"VersionMissing", [](Json& f) { f.erase("version"); }, nullptr, "layout version missing" + readsOnly},
       // Figures out of range.
       {"StreamSize2To63", set("streamSize", twoTo63), nullptr,
        "index figures: \"streamSize\" is 9223372036854775808" + notCount},
