@@ -32,6 +32,8 @@ const char kUsageText[] =
     "      --merge            the operands are directories of NAME.stats.json files\n"
     "                           of earlier --json runs: write their index and\n"
     "                           corpus view (into -o, else here), analyse nothing\n"
+    "      --keep-going       with --merge, write them even when a file is damaged\n"
+    "                           (its input listed as failed)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -51,7 +53,7 @@ const char kUsageText[] =
 
 namespace {
 
-enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kCorpusMaxPaths, kMerge };
+enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kCorpusMaxPaths, kMerge, kKeepGoing };
 
 const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -64,6 +66,7 @@ const option kOptions[] = {
     {"corpus", no_argument, nullptr, kCorpus},
     {"corpus-max-paths", required_argument, nullptr, kCorpusMaxPaths},
     {"merge", no_argument, nullptr, kMerge},
+    {"keep-going", no_argument, nullptr, kKeepGoing},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -194,6 +197,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case kMerge:
         line.merge = true;
         break;
+      case kKeepGoing:
+        line.keepGoing = true;
+        break;
       case 'h':
         line.help = true;
         break;
@@ -233,6 +239,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (line.sources.empty()) return fail("no directory given to --merge");
     return line;
   }
+  if (line.keepGoing) return fail("--keep-going goes with --merge only");
   if (line.sources.empty()) return fail("no input given");
   auto readsStandardInput = [&line](InputSource::Kind kind) {
     return std::any_of(line.sources.begin(), line.sources.end(),

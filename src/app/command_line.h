@@ -35,6 +35,7 @@ struct CommandLine {
   // corpus view, and its JSON has no corpus facts.
   int64_t corpusMaxPaths = 100000;
   bool merge = false;   // --merge: the operands are directories of earlier JSON figures
+  bool keepGoing = false;  // --keep-going: a merge writes its outputs despite damaged files
   bool help = false;
   bool version = false;
   // Set when the line is not usable: the message for "quarvel: MESSAGE",

@@ -396,37 +396,88 @@ void QuarvelApp::writeCorpus(bool linkIndex) {
 
 int QuarvelApp::runMerge(const CommandLine& line) {
   m_pCorpus = std::make_unique<CCorpusBuilder>(m_nCorpusMaxPaths);
+  bool damaged = false;
+  auto tellDamaged = [&damaged](const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "quarvel: %s: %s\n", displayInputName(path).c_str(), reason.c_str());
+    damaged = true;
+  };
+  // Every sum the outputs hold adds up figures of the files merged, each at
+  // most its file's largest count: while the largest counts add up without
+  // overflow, so does every sum.
+  int64_t addedUp = 0;
+  auto addsUp = [&addedUp](int64_t largest) { return !__builtin_add_overflow(addedUp, largest, &addedUp); };
+  auto add = [this](CInputResult row, const CCorpusTree* corpus, const std::string& notMergedReason) {
+    if (corpus != nullptr)
+      m_pCorpus->addDocument(*corpus, row.figures.streamSize);
+    else
+      m_pCorpus->addUnmerged(row.name, notMergedReason.empty() ? row.status : notMergedReason);
+    m_results.push_back(std::move(row));
+  };
+  auto linkIfThere = [this](const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0 ? linkFrom(m_szIndexDirectory, path) : std::string();
+  };
   for (const InputSource& source : line.sources) {
+    const std::string& directory = source.value;
     std::vector<std::string> files;
     std::string reason;
-    if (!listJsonFigures(source.value, files, reason) || files.empty()) {
-      if (files.empty() && reason.empty()) reason = "no NAME.stats.json files found";
-      std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(source.value).c_str(), reason.c_str());
-      m_bAnyFailed = true;
+    if (!listJsonFigures(directory, files, reason)) {
+      tellDamaged(directory, reason);
       continue;
     }
-    for (const std::string& path : files) {
+    // The run's own index gives its inputs and their order.
+    const std::string indexPath = (std::filesystem::path(directory) / kIndexJsonName).string();
+    const bool indexed = ::access(indexPath.c_str(), F_OK) == 0;
+    std::vector<CIndexedInput> rows;
+    if (indexed && !readRunIndex(indexPath, rows, reason)) tellDamaged(indexPath, reason);
+    if (files.empty() && !indexed) {
+      tellDamaged(directory, "no NAME.stats.json files found");
+      continue;
+    }
+    // A file that fails is listed under its own name after the run's inputs.
+    std::vector<CInputResult> failed;
+    auto fail = [&](const std::string& path, const std::string& failure) {
+      tellDamaged(path, failure);
+      CInputResult row;
+      row.name = displayInputName(path);
+      row.status = inputStatus(false, 0, 0, false, failure);
+      failed.push_back(std::move(row));
+    };
+    for (const CRunInput& input : orderRunInputs(directory, files, rows)) {
+      if (input.jsonPath.empty()) {
+        // An input the run wrote no JSON for: its row as the index has it.
+        CInputResult row = input.indexed->row;
+        if (!addsUp(input.indexed->largestCount)) {
+          fail(indexPath, "the figures of " + row.name + " too large to add to the others'");
+          continue;
+        }
+        if (!row.reportLink.empty())
+          row.reportLink = linkIfThere((std::filesystem::path(directory) / row.reportLink).string());
+        add(std::move(row), nullptr, "");
+        continue;
+      }
       CMergedInput merged;
-      if (!readJsonFigures(path, merged, reason)) {
-        std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(path).c_str(), reason.c_str());
-        m_bAnyFailed = true;
+      std::string failure;
+      if (!guarded("QuarvelApp::runMerge", failure, [&] { return readJsonFigures(input.jsonPath, merged, failure); })) {
+        fail(input.jsonPath, failure);
+        continue;
+      }
+      if (!addsUp(merged.largestCount)) {
+        fail(input.jsonPath, "figures too large to add to the other files'");
         continue;
       }
       CInputResult row = std::move(merged.row);
-      row.jsonLink = linkFrom(m_szIndexDirectory, path);
-      const std::string report = reportPathBeside(path);
-      if (::access(report.c_str(), F_OK) == 0) row.reportLink = linkFrom(m_szIndexDirectory, report);
-      if (merged.corpus)
-        m_pCorpus->addDocument(*merged.corpus, row.figures.streamSize);
-      else
-        m_pCorpus->addUnmerged(row.name, merged.notMergedReason.empty() ? row.status : merged.notMergedReason);
-      m_results.push_back(std::move(row));
+      row.jsonLink = linkFrom(m_szIndexDirectory, input.jsonPath);
+      row.reportLink = linkIfThere(reportPathBeside(input.jsonPath));
+      add(std::move(row), merged.corpus.get(), merged.notMergedReason);
     }
+    for (CInputResult& row : failed) add(std::move(row), nullptr, "");
   }
+  // Without --keep-going a damaged file leaves every earlier output as it was.
+  if (damaged && !line.keepGoing) return 1;
   m_json = JsonOutput::kBeside;
   writeIndex();
   writeCorpus(true);
-  return m_bAnyFailed ? 1 : 0;
+  return m_bAnyFailed || damaged ? 1 : 0;
 }
 
 int QuarvelApp::run(const std::vector<std::string>& arguments) {

@@ -7,6 +7,7 @@
 #include "analyser/app_logic.h"
 #include "report/corpus_builder.h"
 #include "report/gain_figures.h"
+#include "report/json_fields.h"
 #include "report/report_file.h"
 #include "report/report_markup.h"
 #include "report/report_section_rows.h"
@@ -122,33 +123,21 @@ Json inputFiguresJson(const CInputFigures& f) {
   };
 }
 
-bool readInputFigures(const Json& figures, CInputFigures& into) {
-  auto gain = [&figures](const char* key) {
-    const Json& value = figures.at(key);
-    return value.is_null() ? std::optional<double>() : std::optional<double>(value.get<double>());
-  };
-  try {
-    into.streamSize = figures.at("streamSize").get<int64_t>();
-    into.elements = figures.at("elements").get<int64_t>();
-    into.attributes = figures.at("attributes").get<int64_t>();
-    into.depthMax = figures.at("depthMax").get<int64_t>();
-    into.patterns = figures.at("patterns").get<int64_t>();
-    into.namingGain = gain("namingGain");
-    into.indentationGain = gain("indentationGain");
-    into.cumulatedGain = gain("cumulatedGain");
-    into.namingSaved = figures.at("namingSavedBytes").get<int64_t>();
-    into.indentationSaved = figures.at("indentationSavedBytes").get<int64_t>();
-    into.cumulatedSaved = figures.at("cumulatedSavedBytes").get<int64_t>();
-  } catch (const Json::exception&) {
-    return false;
-  }
-  return true;
+CInputFigures readInputFigures(const Json& figures, CJsonFieldReader& fields) {
+  CInputFigures f;
+  f.streamSize = fields.count(figures, "streamSize");
+  f.elements = fields.count(figures, "elements");
+  f.attributes = fields.count(figures, "attributes");
+  f.depthMax = fields.count(figures, "depthMax");
+  f.patterns = fields.count(figures, "patterns");
+  f.namingGain = fields.gain(figures, "namingGain");
+  f.indentationGain = fields.gain(figures, "indentationGain");
+  f.cumulatedGain = fields.gain(figures, "cumulatedGain");
+  f.namingSaved = fields.savedBytes(figures, "namingSavedBytes");
+  f.indentationSaved = fields.savedBytes(figures, "indentationSavedBytes");
+  f.cumulatedSaved = fields.savedBytes(figures, "cumulatedSavedBytes");
+  return f;
 }
-
-namespace {
-
-
-}  // namespace
 
 CInputFigures collectInputFigures(const CAppLogic& analyser) {
   // An empty stream shows no gain: the tree walk is not needed then.
@@ -230,7 +219,7 @@ std::string formatIndexJson(const std::vector<CInputResult>& results) {
   sum.update(inputFiguresJson(totals.figures));
   const Json document{
       {"format", "quarvel-index"},
-      {"version", 1},
+      {"version", kJsonLayoutVersion},
       {"totals", sum},
       {"inputs", rows},
   };

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CAppLogic;
+class CJsonFieldReader;
 struct CGainFigures;
 
 inline constexpr std::string_view kIndexPageName = "quarvel-index.html";
@@ -58,10 +59,10 @@ CInputFigures collectInputFigures(const CAppLogic& analyser, const CGainFigures&
 std::string inputStatus(bool processed, int64_t lastError, int64_t streamSize, bool fullStream,
                         std::string_view reason);
 
-// The figures as the index document writes them for a row, and back (false
-// when a figure is missing or of the wrong type).
+// The figures as the index document writes them for a row, and back (a
+// figure missing or out of its range throws CJsonFieldError).
 nlohmann::ordered_json inputFiguresJson(const CInputFigures& figures);
-bool readInputFigures(const nlohmann::ordered_json& figures, CInputFigures& into);
+CInputFigures readInputFigures(const nlohmann::ordered_json& figures, CJsonFieldReader& fields);
 
 // The index page (UTF-8, self-contained: its style and sorting script are
 // inside; with `linkCorpus`, a link to the corpus page beside it) and the

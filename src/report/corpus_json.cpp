@@ -6,7 +6,9 @@
 
 #include "model/value_kind.h"
 #include "report/corpus_builder.h"
+#include "report/json_fields.h"
 #include "report/utf8_text.h"
+#include "report/xml_name.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -75,63 +77,91 @@ void writeCorpusTreeJson(CJsonWriter& out, const CCorpusListing& listing) {
   out.end();
 }
 
-bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
+void readCorpusTree(const Json& facts, CCorpusTree& into, CJsonFieldReader& fields) {
+  size_t at = 0;  // the node being read, for the reason
   try {
-    into.root().documents = facts.at("documents").get<int64_t>();
-    into.root().occurrences = into.root().documents;
+    const int64_t documents = fields.count(facts, "documents");
+    into.root().documents = documents;
+    into.root().occurrences = documents;
     std::vector<CCorpusNode*> elements;  // by node index; null for attributes
     // Pairs name children that may come later in the list: resolved at the end.
-    std::vector<std::tuple<CCorpusNode*, std::string, std::string>> pairs;
-    for (const Json& entry : facts.at("nodes")) {
+    std::vector<std::tuple<size_t, CCorpusNode*, std::string, std::string>> pairs;
+    for (const Json& entry : fields.array(facts, "nodes")) {
+      at = elements.size();
       CCorpusNode* parent = &into.root();
-      const Json& parentIndex = entry.at("parent");
+      const Json& parentIndex = fields.field(entry, "parent");
       if (!parentIndex.is_null()) {
-        const size_t at = parentIndex.get<size_t>();
-        if (at >= elements.size() || elements[at] == nullptr) throw std::out_of_range("a parent after its child");
-        parent = elements[at];
+        const int64_t index = fields.countValue(parentIndex, "\"parent\"");
+        if (static_cast<uint64_t>(index) >= elements.size() || elements[static_cast<size_t>(index)] == nullptr)
+          throw CJsonFieldError("\"parent\" " + std::to_string(index) + " is no element before it");
+        parent = elements[static_cast<size_t>(index)];
       }
-      const bool attribute = entry.at("type").get<std::string>() == "attribute";
-      const std::string name = entry.at("name").get<std::string>();
+      const std::string& type = fields.text(entry, "type");
+      if (type != "element" && type != "attribute") throw CJsonFieldError("\"type\" " + shortJson(type) + " unknown");
+      const bool attribute = type == "attribute";
+      const std::string& name = fields.text(entry, "name");
+      // Only names the parser gives: nothing else may reach the schema.
+      std::string prefix;
+      if (!isXmlName(name) || (attribute && isNamespaceDeclaration(name, prefix)))
+        throw CJsonFieldError("\"name\" " + shortJson(name) + " is no " + type + " name");
       if ((attribute ? parent->attributes : parent->children).find(name) != nullptr)
-        throw std::out_of_range("a node twice: " + name);
+        throw CJsonFieldError(type + " " + shortJson(name) + " twice");
       CCorpusNode& node = into.childOf(*parent, name, attribute);
-      node.documents = entry.at("documents").get<int64_t>();
-      node.occurrences = entry.at("occurrences").get<int64_t>();
-      node.fewestPresent = entry.at("minPerParent").get<int64_t>();
-      node.maxPerParent = entry.at("maxPerParent").get<int64_t>();
-      node.hadText = entry.at("text").get<bool>();
-      node.emptyValue = entry.at("emptyValue").get<bool>();
+      node.documents = fields.count(entry, "documents");
+      node.occurrences = fields.count(entry, "occurrences");
+      node.fewestPresent = fields.count(entry, "minPerParent");
+      node.maxPerParent = fields.count(entry, "maxPerParent");
+      if (node.documents < 1 || node.documents > documents)
+        throw CJsonFieldError("\"documents\" " + std::to_string(node.documents) + " not from 1 to the " +
+                              std::to_string(documents) + " of the tree");
+      if (node.occurrences < node.documents) throw CJsonFieldError("fewer \"occurrences\" than \"documents\"");
+      if (node.fewestPresent > node.maxPerParent || node.maxPerParent > node.occurrences)
+        throw CJsonFieldError("\"minPerParent\" above \"maxPerParent\", or that above \"occurrences\"");
+      node.hadText = fields.flag(entry, "text");
+      node.emptyValue = fields.flag(entry, "emptyValue");
       node.forms = 0;
-      for (const Json& form : entry.at("forms"))
-        for (int i = 0; i < kValueFormCount; ++i)
-          if (form.get<std::string>() == valueFormName(i)) node.forms |= static_cast<uint8_t>(1u << i);
-      node.kindCounts = entry.at("valueKinds").get<std::array<int64_t, 8>>();
+      for (const Json& form : fields.array(entry, "forms")) {
+        const std::string& formName = fields.textValue(form, "a form");
+        int i = 0;
+        while (i < kValueFormCount && formName != valueFormName(i)) ++i;
+        if (i == kValueFormCount) throw CJsonFieldError("form " + shortJson(formName) + " unknown");
+        node.forms |= static_cast<uint8_t>(1u << i);
+      }
+      const Json& kinds = fields.array(entry, "valueKinds");
+      if (kinds.size() != node.kindCounts.size()) throw CJsonFieldError("\"valueKinds\" not 8 counts");
+      for (size_t k = 0; k < kinds.size(); ++k) node.kindCounts[k] = fields.countValue(kinds[k], "a value kind count");
       elements.push_back(attribute ? nullptr : &node);
       if (attribute) continue;
-      node.mixed = entry.at("mixed").get<bool>();
-      node.orderUnknown = !entry.at("childOrderKnown").get<bool>();
-      for (const Json& pair : entry.at("before"))
-        pairs.emplace_back(&node, pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
-      for (const Json& binding : entry.at("namespaces")) {
-        CNamespaceBinding& target = node.namespaces[binding.at("prefix").get<std::string>()];
-        target.occurrences = binding.at("occurrences").get<int64_t>();
-        for (const Json& uri : binding.at("uris")) target.uris.insert(uri.get<std::string>());
+      node.mixed = fields.flag(entry, "mixed");
+      node.orderUnknown = !fields.flag(entry, "childOrderKnown");
+      for (const Json& pair : fields.array(entry, "before")) {
+        if (!pair.is_array() || pair.size() != 2) throw CJsonFieldError("a \"before\" pair is " + shortJson(pair));
+        pairs.emplace_back(at, &node, fields.textValue(pair[0], "a child name"), fields.textValue(pair[1], "a child name"));
+      }
+      for (const Json& binding : fields.array(entry, "namespaces")) {
+        const std::string& declared = fields.text(binding, "prefix");
+        if (!isDeclaredPrefix(declared)) throw CJsonFieldError("prefix " + shortJson(declared) + " is no prefix");
+        if (node.namespaces.count(declared) != 0) throw CJsonFieldError("prefix " + shortJson(declared) + " twice");
+        CNamespaceBinding& target = node.namespaces[declared];
+        target.occurrences = fields.count(binding, "occurrences");
+        for (const Json& uri : fields.array(binding, "uris")) {
+          const std::string& text = fields.textValue(uri, "a namespace URI");
+          if (text.find('\0') != std::string::npos) throw CJsonFieldError("a namespace URI holds a NUL");
+          target.uris.insert(text);
+        }
       }
     }
-    for (const auto& [element, a, b] : pairs) {
+    for (const auto& [index, element, a, b] : pairs) {
+      at = index;
       const CCorpusNode* first = element->child(a);
       const CCorpusNode* second = element->child(b);
-      if (first == nullptr || second == nullptr) throw std::out_of_range("an order of children it does not have");
+      if (first == nullptr || second == nullptr)
+        throw CJsonFieldError("\"before\" names a child the element does not have");
       element->addBefore(*first, *second);
     }
-  } catch (const Json::exception& error) {
-    reason = std::string("corpus facts: ") + error.what();
-    return false;
-  } catch (const std::out_of_range& error) {
-    reason = std::string("corpus facts: ") + error.what();
-    return false;
+  } catch (const CJsonFieldError& error) {
+    throw CJsonFieldError("corpus facts, node " + std::to_string(at) + ": " + error.what());
   }
-  return true;
 }
 
 void writeCorpusJson(const CCorpusListing& listing, const CCorpusSummary& summary, const CTextSink& sink) {
@@ -141,7 +171,7 @@ void writeCorpusJson(const CCorpusListing& listing, const CCorpusSummary& summar
   CJsonWriter out(sink);
   out.beginObject();
   out.member("format", "quarvel-corpus");
-  out.member("version", 1);
+  out.member("version", kJsonLayoutVersion);
   out.member("summary", Json{
                             {"merged", summary.merged},
                             {"notMerged", static_cast<int64_t>(summary.unmerged.size())},

@@ -14,6 +14,7 @@
 #include "report/text_sink.h"
 
 struct CCorpusSummary;
+class CJsonFieldReader;
 
 // The members "documents" (N) and "nodes" ([...]) into the object `out` has
 // open: every node below the root in canonical order, each with the index
@@ -21,9 +22,10 @@ struct CCorpusSummary;
 // a time.
 void writeCorpusTreeJson(CJsonWriter& out, const CCorpusListing& listing);
 
-// Reads what writeCorpusTreeJson wrote into an empty tree; false (with the
-// reason) when the document does not have that layout.
-bool readCorpusTree(const nlohmann::ordered_json& facts, CCorpusTree& into, std::string& reason);
+// Reads what writeCorpusTreeJson wrote into an empty tree. Every figure, name
+// and URI is checked to be one the analysis could have written; anything else
+// throws CJsonFieldError with the node and the reason.
+void readCorpusTree(const nlohmann::ordered_json& facts, CCorpusTree& into, CJsonFieldReader& fields);
 
 // quarvel-corpus.json, as UTF-8 text ending in a line feed.
 void writeCorpusJson(const CCorpusListing& listing, const CCorpusSummary& summary, const CTextSink& sink);

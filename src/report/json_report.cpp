@@ -11,6 +11,7 @@
 #include "report/corpus_json.h"
 #include "report/gain_figures.h"
 #include "report/json_writer.h"
+#include "report/json_fields.h"
 #include "report/report_listings.h"
 #include "report/report_section_rows.h"
 #include "report/report_sections.h"

@@ -11,9 +11,6 @@
 
 class CAppLogic;
 
-// The layout of NAME.stats.json that this build writes and reads back.
-inline constexpr int kJsonLayoutVersion = 2;
-
 // The JSON file that goes beside the report at `reportPath`: its
 // ".stats.html" (or, lacking that, its whole name) followed by ".stats.json".
 std::string jsonPathBeside(std::string_view reportPath);

@@ -129,6 +129,7 @@ TEST(Program, Grammar) {
        "quarvel: standard input cannot be both the list of inputs and an input\n" + kTry},
       {{"--merge"}, 2, {}, "quarvel: no directory given to --merge\n" + kTry},
       {{"--merge", "-d", "data"}, 2, {}, "quarvel: --merge takes directories as operands only\n" + kTry},
+      {{"--keep-going", "a.xml"}, 2, {}, "quarvel: --keep-going goes with --merge only\n" + kTry},
       // A merge of nothing, or of what is no directory, says so.
       {{"--merge", "-o", "out", "empty"}, 1, {}, "quarvel: empty: no NAME.stats.json files found\n"},
       {{"--merge", "-o", "out", "a.xml"}, 1, {}, "quarvel: a.xml: not a directory\n"},

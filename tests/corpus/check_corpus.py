@@ -9,8 +9,8 @@
     never had, or a value outside a datatype are invalid against it;
   - a small corpus gives the schema and the counts written out below;
   - the same inputs in another order give byte-identical corpus outputs;
-  - --merge over the JSON figures of two halves gives the index and the
-    corpus view of one run over all of it;
+  - --merge over the JSON figures of a run gives its outputs, and over two
+    halves the index and the corpus view of one run over all of it;
   - a document past --corpus-max-paths is listed, not merged, in the run
     and in the merge of its JSON.
 
@@ -171,6 +171,17 @@ def check_valid(quarvel, inputs, work, label):
         raise Failure("%s: %d inputs invalid against their corpus schema, e.g. %s" % (
             label, len(errors), next(iter(errors.values()))[:3]))
     print("ok   %s: %d inputs valid against quarvel-corpus.rnc" % (label, len(merged) - len(unreadable)))
+
+    # --merge takes back everything the run wrote and gives its outputs.
+    names = ("quarvel-index.json", "quarvel-corpus.json", "quarvel-corpus.rnc")
+    before = [read(os.path.join(out, name)) for name in names]
+    done = quarvel_run(quarvel, ["--merge", "-o", out, out], work)
+    if done.returncode != 0:
+        raise Failure("%s: --merge: exit %d: %s" % (label, done.returncode, done.stderr.decode()))
+    for name, text in zip(names, before):
+        if read(os.path.join(out, name)) != text:
+            raise Failure("%s: --merge over the run: %s differs from the run's" % (label, name))
+    print("ok   %s: --merge over the run gives its outputs" % label)
 
 
 def check_hand_made(quarvel, work):

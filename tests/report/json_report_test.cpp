@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analyser/app_logic.h"
+#include "report/json_fields.h"
 #include "report/json_report.h"
 #include "support/test_support.h"
 
