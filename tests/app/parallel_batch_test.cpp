@@ -147,4 +147,23 @@ TEST(ParallelBatch, InterruptEndsWithCompleteReports) {
   EXPECT_NE(readFile(dir.path() + "/doc1150-fifo.stats.html").find("(portion only)"), std::string::npos);
 }
 
+// Every file a parallel run creates takes its mode from the umask, however
+// many workers create files at once.
+TEST(ParallelBatch, EveryOutputTakesItsModeFromTheUmask) {
+  TempDir dir;
+  for (int i = 0; i < 400; ++i) dir.write(testing_support::numbered("in/doc", 1000 + i) + ".xml", "<a><b/></a>");
+  const std::string out = dir.path() + "/out";
+  fs::create_directory(out);
+  const mode_t saved = ::umask(027);
+  const RunResult run = runQuarvel({"-j", "8", "--json", "-o", out, "-d", dir.path() + "/in"}, dir.path());
+  ::umask(saved);
+  ASSERT_EQ(run.status, 0) << run.err;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    ++files;
+    EXPECT_EQ(entry.status().permissions(), fs::perms(0640)) << entry.path().filename();
+  }
+  EXPECT_EQ(files, 2 * 400 + 5);  // reports, JSON, the index page and JSON, the corpus page, schema and JSON
+}
+
 }  // namespace
