@@ -24,6 +24,7 @@
 #include "app/progress_line.h"
 #include "base/error_codes.h"
 #include "base/log.h"
+#include "base/memory_reserve.h"
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "model/value_classification.h"
@@ -46,16 +47,19 @@ int usageError(const std::string& message) {
 }
 
 // Runs one step of an input's work. An allocation failure, or any other
-// exception, ends that step only: the input is reported as failed and the
+// exception, ends that step only: the input is reported as failed (an
+// allocation failure as `outOfMemoryPrefix` and "out of memory") and the
 // batch goes on with the next step and the next input.
 template <typename Step>
-bool guarded(const char* where, std::string& failure, Step&& step) {
+bool guarded(const char* where, std::string& failure, Step&& step, const std::string& outOfMemoryPrefix = "") {
   try {
+    // The room the last allocation failure gave back, for the next one.
+    restoreMemoryReserve();
     return step();
   } catch (const std::bad_alloc&) {
     g_nLastError = 4000;
     logError(0, where, "Out of memory");
-    failure = "out of memory";
+    failure = outOfMemoryPrefix + "out of memory";
   } catch (const std::exception& error) {
     logError(0, where, error.what());
     failure = error.what();
@@ -216,7 +220,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     failure.clear();
     if (guarded("QuarvelApp::analyseInput, writeHtmlReport", failure, [&] {
           return writeHtmlReportTo(analyser, input.name.c_str(), input.reportPath, findEmbeddedTemplate, failure) != 0;
-        })) {
+        }, "cannot write report " + escapeControlCharacters(input.reportPath) + ": ")) {
       input.reportWritten = true;
     } else {
       // A report cut short by a missing template still stands.
@@ -231,7 +235,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     const std::string jsonPath = jsonPathBeside(input.reportPath);
     if (guarded("QuarvelApp::analyseInput, writeJsonReport", failure, [&] {
           return writeJsonReport(analyser, input.name, row.status, jsonPath, failure) != 0;
-        })) {
+        }, "cannot write " + escapeControlCharacters(jsonPath) + ": ")) {
       row.jsonLink = linkFrom(m_szIndexDirectory, jsonPath);
     } else {
       tell(input, failure);
@@ -359,8 +363,10 @@ long QuarvelApp::analyseAll(int jobs) {
 void QuarvelApp::writeIndex() {
   std::string failure;
   const bool page = m_json != JsonOutput::kOnly;
-  if (!writeBatchIndex(m_results, m_szIndexDirectory, page, m_json != JsonOutput::kNone, page && m_pCorpus != nullptr,
-                       failure)) {
+  if (!guarded("QuarvelApp::writeIndex", failure, [&] {
+        return writeBatchIndex(m_results, m_szIndexDirectory, page, m_json != JsonOutput::kNone,
+                               page && m_pCorpus != nullptr, failure) != 0;
+      }, "batch index: ")) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
   }
@@ -382,7 +388,7 @@ void QuarvelApp::writeCorpus(bool linkIndex) {
   if (!guarded("QuarvelApp::writeCorpus", failure, [&] {
         return m_pCorpus->write(m_szIndexDirectory, m_json != JsonOutput::kOnly, m_json != JsonOutput::kNone,
                                 linkIndex, failure) != 0;
-      })) {
+      }, "corpus view: ")) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
   }
