@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analyser/app_logic.h"
+#include "input/input_name.h"
 #include "report/corpus_builder.h"
 #include "report/gain_figures.h"
 #include "report/report_file.h"
@@ -200,7 +201,7 @@ std::string formatIndexPage(const std::vector<CInputResult>& results, bool linkC
       page += "none";
     else
       page += "<a href=\"" + escapeHtml(hrefOf(result.reportLink)) + "\">" +
-              escapeHtml(nameToUtf8(result.reportLink)) + "</a>";
+              escapeHtml(nameToUtf8(escapeControlCharacters(result.reportLink))) + "</a>";
     page += std::string("</td><td") + (isFailed(result) ? " class=\"failed\"" : "") + ">" +
             escapeHtml(nameToUtf8(result.status)) + "</td>" + figureCells(result.figures) + "</tr>\n";
   }

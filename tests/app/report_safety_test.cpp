@@ -74,4 +74,27 @@ TEST(ReportSafety, ForgedLineFileName) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/d/evil\nquarvel: fake.xml: wrote fake.stats.html\x1b[2J\t.stats.html"));
 }
 
+// A right-to-left override makes "bid<RLO>gpj.xml" read as "bidlmx.jpg"; it
+// shows escaped wherever a name is shown, as control characters do, in the
+// index's report links too.
+TEST(ReportSafety, DirectionMarksAndControlCharactersShowEscapedEverywhere) {
+  TempDir dir;
+  dir.write("d/bid\u202Egpj.xml", "<a></b>");
+  dir.write("d/bell\a\x1b.xml", "<a/>");
+  auto result = runQuarvel({"-v", "-d", "d"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "quarvel: d/bell\\a\\e.xml: wrote d/bell\\a\\e.stats.html\n"
+            "quarvel: d/bid\\u202Egpj.xml: mismatched tag at line 1\n");
+  const std::string index = readFile(dir.path() + "/quarvel-index.html");
+  EXPECT_NE(index.find("<td>d/bid\\u202Egpj.xml</td><td><a href=\"d/bid%E2%80%AEgpj.stats.html\">"
+                       "d/bid\\u202Egpj.stats.html</a>"),
+            std::string::npos);
+  EXPECT_NE(index.find(">d/bell\\a\\e.stats.html</a>"), std::string::npos);
+  EXPECT_EQ(index.find("\u202E"), std::string::npos);
+  EXPECT_EQ(index.find_first_of("\a\x1b"), std::string::npos);
+  EXPECT_EQ(titleOf(readFile(dir.path() + "/d/bid\u202Egpj.stats.html")), "d/bid\\u202Egpj.xml");
+  EXPECT_EQ(readFile(dir.path() + "/quarvel-corpus.html").find("\u202E"), std::string::npos);
+}
+
 }  // namespace
