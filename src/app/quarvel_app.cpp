@@ -67,6 +67,8 @@ bool guarded(const char* where, std::string& failure, Step&& step, const std::st
   return false;
 }
 
+bool holdsNul(const std::string& name) { return name.find('\0') != std::string::npos; }
+
 // True when the report path names the input's own file (links followed).
 bool wouldOverwriteInput(const std::string& input, const std::string& report) {
   struct stat reportInfo {};
@@ -148,7 +150,7 @@ bool QuarvelApp::gatherInputs(const CommandLine& line) {
       }
       case InputSource::kFileList: {
         std::string reason;
-        if (!readInputList(source.value, names, reason)) {
+        if (!readInputList(source.value, line.nullSeparated, names, reason)) {
           std::fprintf(stderr, "quarvel: %s: %s\n", displayInputName(source.value).c_str(), reason.c_str());
           m_bAnyFailed = true;
         }
@@ -171,6 +173,7 @@ bool QuarvelApp::gatherInputs(const CommandLine& line) {
 void QuarvelApp::assignReportPaths(const std::string& outputDirectory) {
   CReportPathAssigner assigner(outputDirectory);
   for (BatchInput& input : m_inputs) {
+    if (holdsNul(input.name)) continue;  // fails unopened, writes nothing
     bool renamed = false;
     input.reportPath = assigner.assign(input.name, renamed);
     if (renamed) tell(input, "report renamed to " + escapeControlCharacters(input.reportPath));
@@ -182,11 +185,15 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
   resetRandom();
   CInputResult row;
   row.name = input.shownName;
-  if (wouldOverwriteInput(input.name, input.reportPath)) {
-    tell(input, "report would overwrite the input");
+  // A name cut at a NUL byte would open another file.
+  const char* refused = holdsNul(input.name) ? "cannot open file: the name holds a NUL byte"
+                        : wouldOverwriteInput(input.name, input.reportPath) ? "report would overwrite the input"
+                                                                            : nullptr;
+  if (refused != nullptr) {
+    tell(input, refused);
     input.status = BatchInput::kFailed;
     m_bAnyFailed = true;
-    row.status = inputStatus(false, 0, 0, false, "report would overwrite the input");
+    row.status = inputStatus(false, 0, 0, false, refused);
     m_results[input.index] = std::move(row);
     return;
   }

@@ -258,6 +258,45 @@ TEST(Program, InputsFromAList) {
   EXPECT_EQ(missing.err, "quarvel: none.txt: cannot open list of inputs: No such file or directory\n");
 }
 
+// CR LF lines lose the CR; a line holding a NUL byte names no file (cut
+// there, it would open another); -0 takes names ended by NUL, as they are.
+TEST(Program, ListLineEndsAndNulBytes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string list;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"CR LF", {}, "a.xml\r\nb.xml\r\n\r\n", 0,
+       "quarvel: a.xml: wrote a.stats.html\nquarvel: b.xml: wrote b.stats.html\n"},
+      {"NUL in a line", {}, std::string("a.xml\0b.xml\nb.xml\n", 18), 1,
+       "quarvel: a.xml\\x00b.xml: cannot open file: the name holds a NUL byte\n"
+       "quarvel: b.xml: wrote b.stats.html\n"},
+      {"-0", {"-0"}, std::string("a.xml\0\0b.xml\r\0", 15), 1,
+       "quarvel: a.xml: wrote a.stats.html\nquarvel: b.xml\\r: cannot open file: No such file or directory\n"},
+      {"--null, line feeds in names", {"--null"}, std::string("a.xml\0b.xml\n", 12), 1,
+       "quarvel: a.xml: wrote a.stats.html\nquarvel: b.xml\\n: cannot open file: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("a.xml", "<a/>");
+    dir.write("b.xml", "<b/>");
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-v", "--files-from=-"});
+    RunSetup setup;
+    setup.standardInput = c.list;
+    auto result = runQuarvel(arguments, dir.path(), setup);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    if (c.status == 1) {
+      EXPECT_NE(readFile(dir.path() + "/quarvel-index.html").find("failed: "), std::string::npos);
+    }
+  }
+}
+
 // Standard input is read as it comes, reported as stdin.stats.html in the
 // working or output directory, and named "standard input".
 TEST(Program, StandardInput) {
