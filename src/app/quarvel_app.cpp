@@ -7,13 +7,16 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <sched.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include "analyser/app_logic.h"
@@ -67,15 +70,30 @@ bool guarded(const char* where, std::string& failure, Step&& step, const std::st
   return false;
 }
 
+// A file, by device and inode.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
 bool holdsNul(const std::string& name) { return name.find('\0') != std::string::npos; }
+
+// The file an input reads (links followed), when it is one.
+std::optional<FileIdentity> inputFileIdentity(const std::string& input) {
+  struct stat info {};
+  if (isUrlInputName(input)) return std::nullopt;
+  const int got = input == kStandardInputName ? ::fstat(STDIN_FILENO, &info) : ::stat(input.c_str(), &info);
+  if (got != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+std::optional<FileIdentity> pathIdentity(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
 
 // True when the report path names the input's own file (links followed).
 bool wouldOverwriteInput(const std::string& input, const std::string& report) {
-  struct stat reportInfo {};
-  struct stat inputInfo {};
-  if (isUrlInputName(input) || ::stat(report.c_str(), &reportInfo) != 0) return false;
-  const int got = input == kStandardInputName ? ::fstat(STDIN_FILENO, &inputInfo) : ::stat(input.c_str(), &inputInfo);
-  return got == 0 && inputInfo.st_dev == reportInfo.st_dev && inputInfo.st_ino == reportInfo.st_ino;
+  const std::optional<FileIdentity> reportFile = pathIdentity(report);
+  return reportFile && inputFileIdentity(input) == reportFile;
 }
 
 // path as a link from a page in directory ("" for the working directory).
@@ -172,10 +190,22 @@ bool QuarvelApp::gatherInputs(const CommandLine& line) {
 
 void QuarvelApp::assignReportPaths(const std::string& outputDirectory) {
   CReportPathAssigner assigner(outputDirectory);
+  // The files the inputs read, so that no report is written over another
+  // input of the run (its own input fails instead, when it is analysed).
+  std::multimap<FileIdentity, size_t> inputFiles;
+  for (const BatchInput& input : m_inputs)
+    if (const std::optional<FileIdentity> file = inputFileIdentity(input.name)) inputFiles.emplace(*file, input.index);
+  auto anotherInputsFile = [&inputFiles](const std::string& path, size_t index) {
+    const std::optional<FileIdentity> file = pathIdentity(path);
+    if (!file) return false;
+    const auto [first, last] = inputFiles.equal_range(*file);
+    return std::any_of(first, last, [index](const auto& entry) { return entry.second != index; });
+  };
   for (BatchInput& input : m_inputs) {
     if (holdsNul(input.name)) continue;  // fails unopened, writes nothing
     bool renamed = false;
     input.reportPath = assigner.assign(input.name, renamed);
+    while (anotherInputsFile(input.reportPath, input.index)) input.reportPath = assigner.assign(input.name, renamed);
     if (renamed) tell(input, "report renamed to " + escapeControlCharacters(input.reportPath));
   }
 }

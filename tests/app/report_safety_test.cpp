@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -58,6 +59,37 @@ TEST(ReportSafety, InputsOfOneRunNeverShareAReport) {
   auto merged = runQuarvel({"-o", "out", "d/doc.xml", "e/doc.xml"}, dir.path());
   EXPECT_EQ(merged.err, "quarvel: e/doc.xml: report renamed to out/doc-2.stats.html\n");
   EXPECT_EQ(titleOf(readFile(dir.path() + "/out/doc-2.stats.html")), "e/doc.xml");
+}
+
+// A report path that is another input of the run (a user's own file, or a
+// link to one) is renamed, in whichever order the inputs come.
+TEST(ReportSafety, ReportNeverReplacesAnotherInput) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* err;
+    const char* report;  // where a.xml's report went
+  } cases[] = {
+      {{"a.xml", "a.stats.html"}, "quarvel: a.xml: report renamed to a-2.stats.html\n", "a-2.stats.html"},
+      {{"a.stats.html", "a.xml"}, "quarvel: a.xml: report renamed to a-2.stats.html\n", "a-2.stats.html"},
+      {{"a.xml", "link.xml"}, "quarvel: a.xml: report renamed to a-2.stats.html\n", "a-2.stats.html"},
+      {{"-o", "out", "a.xml", "out/a.stats.html"}, "quarvel: a.xml: report renamed to out/a-2.stats.html\n",
+       "out/a-2.stats.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    TempDir dir;
+    const std::string mine = "<mine>the user's own file</mine>";
+    dir.write("a.xml", "<a/>");
+    dir.write("a.stats.html", mine);
+    dir.write("out/a.stats.html", mine);
+    std::filesystem::create_symlink("a.stats.html", dir.path() + "/link.xml");
+    auto result = runQuarvel(c.arguments, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(readFile(dir.path() + "/a.stats.html"), mine);
+    EXPECT_EQ(readFile(dir.path() + "/out/a.stats.html"), mine);
+    EXPECT_EQ(titleOf(readFile(dir.path() + "/" + c.report)), "a.xml");
+  }
 }
 
 // A file name holding a line feed and escape sequences can neither forge a
