@@ -402,7 +402,7 @@ void QuarvelApp::writeIndex() {
   const bool page = m_json != JsonOutput::kOnly;
   if (!guarded("QuarvelApp::writeIndex", failure, [&] {
         return writeBatchIndex(m_results, m_szIndexDirectory, page, m_json != JsonOutput::kNone,
-                               page && m_pCorpus != nullptr, failure) != 0;
+                               page && m_pCorpus != nullptr, failure, m_interruption) != 0;
       }, "batch index: ")) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
@@ -489,6 +489,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_results.clear();
   m_bAnyFailed = false;
   m_pCorpus.reset();
+  m_interruption.reset();
   if (line.merge) return runMerge(line);
   if (!gatherInputs(line)) return kUsageStatus;
   if (m_inputs.size() > 1 || line.corpus) m_pCorpus = std::make_unique<CCorpusBuilder>();
@@ -498,11 +499,16 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_started.assign(m_inputs.size(), 0);
   const std::time_t start = std::time(nullptr);
   const long files = analyseAll(line.jobs > 0 ? line.jobs : usableCpus());
-  // The rows of the inputs an interrupt left out are not in the index.
-  std::vector<CInputResult> rows;
+  // The inputs an interrupt kept from starting keep a row of their own.
   for (size_t i = 0; i < m_inputs.size(); ++i)
-    if (m_started[i]) rows.push_back(std::move(m_results[i]));
-  m_results = std::move(rows);
+    if (!m_started[i]) {
+      m_results[i].name = m_inputs[i].shownName;
+      m_results[i].status = std::string(kNotStartedStatus);
+    }
+  if (interruptRequested()) {
+    m_interruption = CInterruption{files, static_cast<int64_t>(m_inputs.size())};
+    if (m_pCorpus) m_pCorpus->setInterruption(*m_interruption);
+  }
   // The summary closes a run that listed directories, as it always has.
   const bool listedDirectories = std::any_of(line.sources.begin(), line.sources.end(), [](const InputSource& s) {
     return s.kind == InputSource::kDirectory;
@@ -512,8 +518,8 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
                 "\n\n\n*** Finished processing of %ld files. %ld seconds total process time. ***\n", files,
                 static_cast<long>(std::time(nullptr) - start));
   if (listedDirectories) logText(2, summary);
-  if (m_inputs.size() > 1 && !m_results.empty()) writeIndex();
-  if (m_pCorpus && !m_results.empty()) writeCorpus(m_inputs.size() > 1);
+  if (m_inputs.size() > 1) writeIndex();
+  if (m_pCorpus && !m_inputs.empty()) writeCorpus(m_inputs.size() > 1);
 
   if (interruptRequested()) return 128 + interruptSignal();
   return m_bAnyFailed ? 1 : 0;
