@@ -91,6 +91,9 @@ TEST(Program, Grammar) {
       {{"-r", "-d", "data"}, 0, {"data/one.stats.html", "data/sub/three.stats.html", "data/two.stats.html"}, ""},
       {{"-o", "out", "a.xml", "-d", "data"}, 0, {"out/a.stats.html", "out/one.stats.html", "out/two.stats.html"}, ""},
       {{"-j", "1", "a.xml"}, 0, {"a.stats.html"}, ""},
+      {{"-j", "1024", "a.xml", "b.xml"}, 0, {"a.stats.html", "b.stats.html"}, ""},
+      // A file named just ".xml" is one of the directory's *.xml files.
+      {{"-d", "hidden"}, 0, {"hidden/.xml.stats.html"}, ""},
       {{"--jobs=3", "-d", "data", "a.xml"}, 0, {"a.stats.html", "data/one.stats.html", "data/two.stats.html"}, ""},
       // Command-line order, each directory's files at its place.
       {{"-v", "b.xml", "-d", "data", "a.xml"},
@@ -119,6 +122,7 @@ TEST(Program, Grammar) {
       {{"-o", "b.xml", "a.xml"}, 2, {}, "quarvel: output directory 'b.xml' is not a directory\n" + kTry},
       {{"-j", "0", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '0' (1 to 1024)\n" + kTry},
       {{"--jobs=2x", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '2x' (1 to 1024)\n" + kTry},
+      {{"-j", "1025", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '1025' (1 to 1024)\n" + kTry},
       {{"--json=html", "a.xml"}, 2, {}, "quarvel: invalid argument 'html' for '--json' (only --json=only)\n" + kTry},
       {{"--files-from=-", "-"}, 2, {},
        "quarvel: standard input cannot be both the list of inputs and an input\n" + kTry},
@@ -136,6 +140,7 @@ TEST(Program, Grammar) {
     dir.write("data/two.XML", "<a><b/></a>");
     dir.write("data/notes.txt", "not xml");
     dir.write("data/sub/three.xml", "<c/>");
+    dir.write("hidden/.xml", "<d/>");
     std::filesystem::create_directory(dir.path() + "/out");
     std::filesystem::create_directory(dir.path() + "/empty");
     std::string shown;

@@ -9,7 +9,8 @@ that the index rows are the inputs' own figures.
 
   check_json.py --quarvel PATH
 
-Exits 77 (ctest's skip code) when python3-jsonschema is not installed.
+Fails when python3-jsonschema is not installed, as any test whose tool is
+missing does.
 """
 import argparse
 import glob
@@ -25,8 +26,9 @@ import tempfile
 try:
     import jsonschema
 except ImportError:
-    print("SKIPPED: python3-jsonschema is not installed (scripts/install-deps installs it)")
-    sys.exit(77)
+    print("FAIL: python3-jsonschema is not installed: scripts/install-deps installs it (Debian package "
+          "python3-jsonschema)", file=sys.stderr)
+    sys.exit(1)
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCHEMA = os.path.join(TOP, "docs", "quarvel-stats.schema.json")
