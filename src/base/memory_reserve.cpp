@@ -8,8 +8,9 @@
 
 namespace {
 
-// Enough for nlohmann-json to take apart a document of a million members.
-constexpr std::size_t kReserveBytes = std::size_t{32} << 20;
+// Enough for nlohmann-json to take apart a document whose largest array or
+// object has some 200,000 members; small beside any sensible memory limit.
+constexpr std::size_t kReserveBytes = std::size_t{8} << 20;
 
 // Mapped, never touched: it holds address space (what RLIMIT_AS counts),
 // not memory.

@@ -55,6 +55,21 @@ std::vector<std::string> temporaryReports(const std::string& dir) {
   return found;
 }
 
+// Feeds `part` into the FIFO the child reads, lets it read the part and
+// block again, then sends `signal`; the child's wait status.
+int interruptWhileReading(pid_t child, const std::string& fifo, const std::string& part, int signal) {
+  // Opening blocks until quarvel opens the FIFO for reading.
+  const int writer = open(fifo.c_str(), O_WRONLY);
+  EXPECT_GE(writer, 0);
+  EXPECT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  usleep(200 * 1000);
+  kill(child, signal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(writer);
+  return status;
+}
+
 struct HandledSignal {
   int number;
   const char* name;
@@ -72,16 +87,7 @@ TEST_P(Interrupt, DuringTheParseEndsTheInputAndTheBatch) {
   ASSERT_EQ(mkfifo((dir.path() + "/a.xml").c_str(), 0600), 0);
   dir.write("b.xml", "<b/>");
   pid_t child = spawnQuarvel({"-j", "1", "-d", "."}, dir.path());
-  // Opening blocks until quarvel opens the FIFO for reading.
-  int writer = open((dir.path() + "/a.xml").c_str(), O_WRONLY);
-  ASSERT_GE(writer, 0);
-  const char part[] = "<a><item>one</item>";
-  ASSERT_EQ(write(writer, part, sizeof part - 1), static_cast<ssize_t>(sizeof part - 1));
-  usleep(200 * 1000);  // let it read the piece and block again
-  kill(child, GetParam().number);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(writer);
+  const int status = interruptWhileReading(child, dir.path() + "/a.xml", "<a><item>one</item>", GetParam().number);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().number);
   // The cut input is still reported, as a portion of its stream; no
@@ -103,14 +109,7 @@ TEST(InterruptedRun, IndexHasARowForEveryInputAndSaysItWasCutShort) {
   dir.write("c.xml", "<c/>");
   dir.write("quarvel-index.json", "earlier");
   pid_t child = spawnQuarvel({"-j", "1", "--json", "-d", "."}, dir.path());
-  int writer = open((dir.path() + "/a.xml").c_str(), O_WRONLY);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(write(writer, "<a><b>", 6), 6);
-  usleep(200 * 1000);
-  kill(child, SIGINT);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(writer);
+  const int status = interruptWhileReading(child, dir.path() + "/a.xml", "<a><b>", SIGINT);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 130);
 
