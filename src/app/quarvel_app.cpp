@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #include "analyser/app_logic.h"
 #include "app/command_line.h"
