@@ -16,11 +16,11 @@ using testing_support::ChildLimits;
 using testing_support::readFile;
 using testing_support::TempDir;
 
-// An element with 100,000 attributes (1.5 MB; its JSON figures take a few
-// hundred MB while they are built) among small documents.
-void writeBatch(const TempDir& dir) {
+// An element with many attributes (100,000 make 1.5 MB, whose JSON figures
+// take a few hundred MB while they are built) among small documents.
+void writeBatch(const TempDir& dir, int attributes) {
   std::string wide = "<r";
-  for (int i = 0; i < 100000; ++i) wide += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  for (int i = 0; i < attributes; ++i) wide += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
   dir.write("in/a-wide.xml", wide + "/>");
   for (int i = 0; i < 20; ++i) {
     std::string doc = "<r>";
@@ -39,7 +39,7 @@ TEST(BatchLimits, MemoryLimitFailsTheInputsThatExceedItAndTheBatchEndsWithItsInd
   if (testing_support::kSanitizerBuild)
     GTEST_SKIP() << "the sanitizer reserves more address space than RLIMIT_AS allows";
   TempDir dir;
-  writeBatch(dir);
+  writeBatch(dir, 100000);
   ChildLimits limits;
   limits.addressSpaceMiB = 500;
   limits.cpuSeconds = 120;
@@ -55,9 +55,11 @@ TEST(BatchLimits, MemoryLimitFailsTheInputsThatExceedItAndTheBatchEndsWithItsInd
 
 TEST(BatchLimits, FileSizeLimitFailsTheOutputsThatExceedItWithTheReason) {
   TempDir dir;
-  writeBatch(dir);
+  // A report of some 180 KB and JSON figures of some 3 MB; those of the
+  // small documents stay below 100 KB.
+  writeBatch(dir, 5000);
   ChildLimits limits;
-  limits.fileSizeBytes = 1 << 20;
+  limits.fileSizeBytes = 128 << 10;
   const auto run = testing_support::runQuarvelLimited({"-j", "8", "--json", "-o", "out", "-d", "in"}, dir.path(),
                                                       limits);
   ASSERT_EQ(run.signal, 0) << run.err;
