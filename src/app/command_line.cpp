@@ -20,6 +20,7 @@ const char kUsageText[] =
     "                           may be given several times\n"
     "  -r, --recursive        with -d, also the *.xml files of its subdirectories\n"
     "      --files-from=FILE  the inputs are the lines of FILE (- for standard input)\n"
+    "  -0, --null             --files-from reads names ended by NUL, not lines\n"
     "  -o, --output-dir=DIR   write every report into DIR instead of beside its input\n"
     "  -j, --jobs=N           analyse up to N inputs at once (default: the number of\n"
     "                           CPUs this process may use); same output as -j 1\n"
@@ -59,6 +60,7 @@ const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
     {"recursive", no_argument, nullptr, 'r'},
     {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, '0'},
     {"output-dir", required_argument, nullptr, 'o'},
     {"jobs", required_argument, nullptr, 'j'},
     {"verbose", no_argument, nullptr, 'v'},
@@ -73,7 +75,7 @@ const option kOptions[] = {
 };
 // "-": operands come back in order as option 1; ":": a missing argument is
 // told from an unknown option.
-const char kShortOptions[] = "-:d:ro:j:vhV";
+const char kShortOptions[] = "-:d:r0o:j:vhV";
 
 // Built by appending: GCC 12 warns wrongly about "literal" + std::string at -O2.
 std::string quoted(const std::string& text) {
@@ -154,6 +156,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case 'r':
         line.recursive = true;
+        break;
+      case '0':
+        line.nullSeparated = true;
         break;
       case kFilesFrom:
         line.sources.push_back({InputSource::kFileList, optarg});

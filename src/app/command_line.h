@@ -26,6 +26,7 @@ enum class JsonOutput { kNone, kBeside, kOnly };
 struct CommandLine {
   std::vector<InputSource> sources;
   bool recursive = false;       // -r: -d directories with their subdirectories
+  bool nullSeparated = false;   // -0: --files-from lists are NUL-separated
   std::string outputDirectory;  // -o: empty when reports go beside their inputs
   bool verbose = false;
   int jobs = 0;  // -j: inputs analysed at once; 0 when not given (the CPUs' number)

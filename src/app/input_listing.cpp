@@ -65,7 +65,8 @@ void listDirectoryInputs(const std::string& directory, bool recursive, std::vect
   }
 }
 
-bool readInputList(const std::string& listFile, std::vector<std::string>& inputs, std::string& reason) {
+bool readInputList(const std::string& listFile, bool nullSeparated, std::vector<std::string>& inputs,
+                   std::string& reason) {
   const bool standardInput = listFile == kStandardInputName;
   FILE* stream = standardInput ? stdin : std::fopen(listFile.c_str(), "r");
   if (stream == nullptr) {
@@ -76,8 +77,11 @@ bool readInputList(const std::string& listFile, std::vector<std::string>& inputs
   size_t capacity = 0;
   ssize_t length = 0;
   errno = 0;
-  while ((length = ::getline(&line, &capacity, stream)) >= 0) {
-    if (length > 0 && line[length - 1] == '\n') --length;
+  const char separator = nullSeparated ? '\0' : '\n';
+  while ((length = ::getdelim(&line, &capacity, separator, stream)) >= 0) {
+    if (length > 0 && line[length - 1] == separator) --length;
+    // A list written on another system ends its lines in CR LF.
+    if (!nullSeparated && length > 0 && line[length - 1] == '\r') --length;
     if (length > 0) inputs.emplace_back(line, static_cast<size_t>(length));
     errno = 0;
   }

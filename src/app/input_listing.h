@@ -20,6 +20,10 @@ void listDirectoryInputs(const std::string& directory, bool recursive, std::vect
                          std::vector<ListingProblem>& problems);
 
 // Appends the lines of listFile ("-": standard input), without their line
-// feeds, skipping empty lines. False, with the reason, when it cannot be
-// read; the lines read before a read error are kept.
-bool readInputList(const std::string& listFile, std::vector<std::string>& inputs, std::string& reason);
+// feeds and a carriage return before one, skipping empty lines; with
+// `nullSeparated`, the names between NUL bytes instead, as they are. A line
+// holding a NUL byte is kept whole: it names no file, and fails as an input.
+// False, with the reason, when the list cannot be read; the lines read
+// before a read error are kept.
+bool readInputList(const std::string& listFile, bool nullSeparated, std::vector<std::string>& inputs,
+                   std::string& reason);

@@ -7,14 +7,17 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <sched.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "analyser/app_logic.h"
 #include "app/command_line.h"
@@ -24,6 +27,7 @@
 #include "app/progress_line.h"
 #include "base/error_codes.h"
 #include "base/log.h"
+#include "base/memory_reserve.h"
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "model/value_classification.h"
@@ -46,16 +50,19 @@ int usageError(const std::string& message) {
 }
 
 // Runs one step of an input's work. An allocation failure, or any other
-// exception, ends that step only: the input is reported as failed and the
+// exception, ends that step only: the input is reported as failed (an
+// allocation failure as `outOfMemoryPrefix` and "out of memory") and the
 // batch goes on with the next step and the next input.
 template <typename Step>
-bool guarded(const char* where, std::string& failure, Step&& step) {
+bool guarded(const char* where, std::string& failure, Step&& step, const std::string& outOfMemoryPrefix = "") {
   try {
+    // The room the last allocation failure gave back, for the next one.
+    restoreMemoryReserve();
     return step();
   } catch (const std::bad_alloc&) {
     g_nLastError = 4000;
     logError(0, where, "Out of memory");
-    failure = "out of memory";
+    failure = outOfMemoryPrefix + "out of memory";
   } catch (const std::exception& error) {
     logError(0, where, error.what());
     failure = error.what();
@@ -63,13 +70,30 @@ bool guarded(const char* where, std::string& failure, Step&& step) {
   return false;
 }
 
+// A file, by device and inode.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+bool holdsNul(const std::string& name) { return name.find('\0') != std::string::npos; }
+
+// The file an input reads (links followed), when it is one.
+std::optional<FileIdentity> inputFileIdentity(const std::string& input) {
+  struct stat info {};
+  if (isUrlInputName(input)) return std::nullopt;
+  const int got = input == kStandardInputName ? ::fstat(STDIN_FILENO, &info) : ::stat(input.c_str(), &info);
+  if (got != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+std::optional<FileIdentity> pathIdentity(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
 // True when the report path names the input's own file (links followed).
 bool wouldOverwriteInput(const std::string& input, const std::string& report) {
-  struct stat reportInfo {};
-  struct stat inputInfo {};
-  if (isUrlInputName(input) || ::stat(report.c_str(), &reportInfo) != 0) return false;
-  const int got = input == kStandardInputName ? ::fstat(STDIN_FILENO, &inputInfo) : ::stat(input.c_str(), &inputInfo);
-  return got == 0 && inputInfo.st_dev == reportInfo.st_dev && inputInfo.st_ino == reportInfo.st_ino;
+  const std::optional<FileIdentity> reportFile = pathIdentity(report);
+  return reportFile && inputFileIdentity(input) == reportFile;
 }
 
 // path as a link from a page in directory ("" for the working directory).
@@ -148,7 +172,7 @@ bool QuarvelApp::gatherInputs(const CommandLine& line) {
       }
       case InputSource::kFileList: {
         std::string reason;
-        if (!readInputList(source.value, names, reason)) {
+        if (!readInputList(source.value, line.nullSeparated, names, reason)) {
           std::fprintf(stderr, "quarvel: %s: %s\n", displayInputName(source.value).c_str(), reason.c_str());
           m_bAnyFailed = true;
         }
@@ -170,9 +194,22 @@ bool QuarvelApp::gatherInputs(const CommandLine& line) {
 
 void QuarvelApp::assignReportPaths(const std::string& outputDirectory) {
   CReportPathAssigner assigner(outputDirectory);
+  // The files the inputs read, so that no report is written over another
+  // input of the run (its own input fails instead, when it is analysed).
+  std::multimap<FileIdentity, size_t> inputFiles;
+  for (const BatchInput& input : m_inputs)
+    if (const std::optional<FileIdentity> file = inputFileIdentity(input.name)) inputFiles.emplace(*file, input.index);
+  auto anotherInputsFile = [&inputFiles](const std::string& path, size_t index) {
+    const std::optional<FileIdentity> file = pathIdentity(path);
+    if (!file) return false;
+    const auto [first, last] = inputFiles.equal_range(*file);
+    return std::any_of(first, last, [index](const auto& entry) { return entry.second != index; });
+  };
   for (BatchInput& input : m_inputs) {
+    if (holdsNul(input.name)) continue;  // fails unopened, writes nothing
     bool renamed = false;
     input.reportPath = assigner.assign(input.name, renamed);
+    while (anotherInputsFile(input.reportPath, input.index)) input.reportPath = assigner.assign(input.name, renamed);
     if (renamed) tell(input, "report renamed to " + escapeControlCharacters(input.reportPath));
   }
 }
@@ -182,11 +219,15 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
   resetRandom();
   CInputResult row;
   row.name = input.shownName;
-  if (wouldOverwriteInput(input.name, input.reportPath)) {
-    tell(input, "report would overwrite the input");
+  // A name cut at a NUL byte would open another file.
+  const char* refused = holdsNul(input.name) ? "cannot open file: the name holds a NUL byte"
+                        : wouldOverwriteInput(input.name, input.reportPath) ? "report would overwrite the input"
+                                                                            : nullptr;
+  if (refused != nullptr) {
+    tell(input, refused);
     input.status = BatchInput::kFailed;
     m_bAnyFailed = true;
-    row.status = inputStatus(false, 0, 0, false, "report would overwrite the input");
+    row.status = inputStatus(false, 0, 0, false, refused);
     m_results[input.index] = std::move(row);
     return;
   }
@@ -220,7 +261,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     failure.clear();
     if (guarded("QuarvelApp::analyseInput, writeHtmlReport", failure, [&] {
           return writeHtmlReportTo(analyser, input.name.c_str(), input.reportPath, findEmbeddedTemplate, failure) != 0;
-        })) {
+        }, "cannot write report " + escapeControlCharacters(input.reportPath) + ": ")) {
       input.reportWritten = true;
     } else {
       // A report cut short by a missing template still stands.
@@ -235,7 +276,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     const std::string jsonPath = jsonPathBeside(input.reportPath);
     if (guarded("QuarvelApp::analyseInput, writeJsonReport", failure, [&] {
           return writeJsonReport(analyser, input.name, row.status, jsonPath, failure, m_nCorpusMaxPaths) != 0;
-        })) {
+        }, "cannot write " + escapeControlCharacters(jsonPath) + ": ")) {
       row.jsonLink = linkFrom(m_szIndexDirectory, jsonPath);
     } else {
       tell(input, failure);
@@ -365,8 +406,10 @@ long QuarvelApp::analyseAll(int jobs) {
 void QuarvelApp::writeIndex() {
   std::string failure;
   const bool page = m_json != JsonOutput::kOnly;
-  if (!writeBatchIndex(m_results, m_szIndexDirectory, page, m_json != JsonOutput::kNone, page && m_pCorpus != nullptr,
-                       failure)) {
+  if (!guarded("QuarvelApp::writeIndex", failure, [&] {
+        return writeBatchIndex(m_results, m_szIndexDirectory, page, m_json != JsonOutput::kNone,
+                               page && m_pCorpus != nullptr, failure, m_interruption) != 0;
+      }, "batch index: ")) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
   }
@@ -388,7 +431,7 @@ void QuarvelApp::writeCorpus(bool linkIndex) {
   if (!guarded("QuarvelApp::writeCorpus", failure, [&] {
         return m_pCorpus->write(m_szIndexDirectory, m_json != JsonOutput::kOnly, m_json != JsonOutput::kNone,
                                 linkIndex, failure) != 0;
-      })) {
+      }, "corpus view: ")) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
   }
@@ -504,6 +547,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_results.clear();
   m_bAnyFailed = false;
   m_pCorpus.reset();
+  m_interruption.reset();
   if (line.merge) return runMerge(line);
   if (!gatherInputs(line)) return kUsageStatus;
   if (m_inputs.size() > 1 || line.corpus) m_pCorpus = std::make_unique<CCorpusBuilder>(m_nCorpusMaxPaths);
@@ -513,11 +557,16 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_started.assign(m_inputs.size(), 0);
   const std::time_t start = std::time(nullptr);
   const long files = analyseAll(line.jobs > 0 ? line.jobs : usableCpus());
-  // The rows of the inputs an interrupt left out are not in the index.
-  std::vector<CInputResult> rows;
+  // The inputs an interrupt kept from starting keep a row of their own.
   for (size_t i = 0; i < m_inputs.size(); ++i)
-    if (m_started[i]) rows.push_back(std::move(m_results[i]));
-  m_results = std::move(rows);
+    if (!m_started[i]) {
+      m_results[i].name = m_inputs[i].shownName;
+      m_results[i].status = std::string(kNotStartedStatus);
+    }
+  if (interruptRequested()) {
+    m_interruption = CInterruption{files, static_cast<int64_t>(m_inputs.size())};
+    if (m_pCorpus) m_pCorpus->setInterruption(*m_interruption);
+  }
   // The summary closes a run that listed directories, as it always has.
   const bool listedDirectories = std::any_of(line.sources.begin(), line.sources.end(), [](const InputSource& s) {
     return s.kind == InputSource::kDirectory;
@@ -527,8 +576,8 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
                 "\n\n\n*** Finished processing of %ld files. %ld seconds total process time. ***\n", files,
                 static_cast<long>(std::time(nullptr) - start));
   if (listedDirectories) logText(2, summary);
-  if (m_inputs.size() > 1 && !m_results.empty()) writeIndex();
-  if (m_pCorpus && !m_results.empty()) writeCorpus(m_inputs.size() > 1);
+  if (m_inputs.size() > 1) writeIndex();
+  if (m_pCorpus && !m_inputs.empty()) writeCorpus(m_inputs.size() > 1);
 
   if (interruptRequested()) return 128 + interruptSignal();
   return m_bAnyFailed ? 1 : 0;

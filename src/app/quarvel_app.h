@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,7 @@ class QuarvelApp {
   std::vector<BatchInput> m_inputs;
   std::vector<CInputResult> m_results;  // the index rows, one per input, in batch order
   std::vector<char> m_started;          // per input: analysed, m_results holds its row
+  std::optional<CInterruption> m_interruption;  // set when an interrupt cut the run short
   std::string m_szIndexDirectory;       // where the index goes: -o, else "" (the working directory)
   std::unique_ptr<CCorpusBuilder> m_pCorpus;  // the corpus view of the run; null when it has none
   JsonOutput m_json = JsonOutput::kNone;

@@ -9,12 +9,38 @@ bool isUrlInputName(std::string_view name) {
   return false;
 }
 
+namespace {
+
+// The code point of the direction mark that `text` starts with, else 0:
+// U+061C, U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069, which
+// reorder or hide what follows them and show nothing themselves.
+char32_t directionMarkAt(std::string_view text) {
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (text.size() >= 2 && byte(0) == 0xD8 && byte(1) == 0x9C) return 0x061C;
+  if (text.size() < 3 || byte(0) != 0xE2) return 0;
+  const char32_t point = 0x2000 | static_cast<char32_t>((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+  if ((byte(1) & 0xC0) != 0x80 || (byte(2) & 0xC0) != 0x80) return 0;
+  const bool mark = point == 0x200E || point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
+                    (point >= 0x2066 && point <= 0x2069);
+  return mark ? point : 0;
+}
+
+}  // namespace
+
 std::string escapeControlCharacters(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
   std::string shown;
   shown.reserve(text.size());
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const unsigned char byte = static_cast<unsigned char>(c);
+    if (const char32_t mark = byte == 0xD8 || byte == 0xE2 ? directionMarkAt(text.substr(i)) : 0) {
+      static const char kUpperHex[] = "0123456789ABCDEF";
+      shown += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) shown += kUpperHex[(mark >> shift) & 0xF];
+      i += mark == 0x061C ? 1 : 2;
+      continue;
+    }
     if (byte >= 0x20 && byte != 0x7F) {
       shown += c;
       continue;

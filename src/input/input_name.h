@@ -20,5 +20,7 @@ std::string displayInputName(std::string_view name);
 
 // The text with every byte below 0x20 and 0x7F written as an escape ("\n",
 // "\t", "\e", ..., else "\xHH"), so that no name can move the cursor,
-// recolour the terminal or start a line of its own. Other bytes stay.
+// recolour the terminal or start a line of its own, and every direction mark
+// (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as "\u202E",
+// so that none can reorder or hide what a name shows. Other bytes stay.
 std::string escapeControlCharacters(std::string_view text);

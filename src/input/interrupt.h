@@ -13,8 +13,9 @@
 #include <pthread.h>
 #include <signal.h>
 
-// Installs the handlers of SIGINT, SIGTERM and SIGHUP, and ignores SIGPIPE:
-// a closed standard error must not end the batch (its writes just fail).
+// Installs the handlers of SIGINT, SIGTERM and SIGHUP, and ignores SIGPIPE
+// and SIGXFSZ: a closed standard error or a file-size limit must not end the
+// batch (the writes just fail, with EPIPE or EFBIG).
 // The program's entry point does this once, before anything else.
 void installInterruptHandler();
 // True once one of the handled signals arrived.

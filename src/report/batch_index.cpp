@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analyser/app_logic.h"
+#include "input/input_name.h"
 #include "report/corpus_builder.h"
 #include "report/gain_figures.h"
 #include "report/json_fields.h"
@@ -28,7 +29,7 @@ constexpr int kIndexEnd = 161;
 bool isFailed(const CInputResult& result) { return result.status.rfind("failed", 0) == 0; }
 
 struct CTotals {
-  int64_t inputs = 0, analysed = 0, portions = 0, failed = 0;
+  int64_t inputs = 0, analysed = 0, portions = 0, failed = 0, notStarted = 0;
   CInputFigures figures;
 };
 
@@ -41,6 +42,7 @@ CTotals totalsOf(const std::vector<CInputResult>& results) {
     ++totals.inputs;
     if (result.status == "analysed") ++totals.analysed;
     else if (isFailed(result)) ++totals.failed;
+    else if (result.status == kNotStartedStatus) ++totals.notStarted;
     else ++totals.portions;
     const CInputFigures& f = result.figures;
     sum.streamSize += f.streamSize;
@@ -98,7 +100,8 @@ std::string figureCells(const CInputFigures& f) {
 std::string totalsStatus(const CTotals& totals) {
   return std::to_string(totals.inputs) + (totals.inputs == 1 ? " input: " : " inputs: ") +
          std::to_string(totals.analysed) + " analysed, " + std::to_string(totals.portions) + " portion only, " +
-         std::to_string(totals.failed) + " failed";
+         std::to_string(totals.failed) + " failed" +
+         (totals.notStarted > 0 ? ", " + std::to_string(totals.notStarted) + " not started" : "");
 }
 
 Json gainOrNull(const std::optional<double>& gain) { return gain ? Json(*gain) : Json(nullptr); }
@@ -173,8 +176,15 @@ std::string inputStatus(bool processed, int64_t lastError, int64_t streamSize, b
   return "failed: " + std::string(reason.empty() ? "unknown error" : reason);
 }
 
-std::string formatIndexPage(const std::vector<CInputResult>& results, bool linkCorpus) {
+std::string interruptionText(const CInterruption& interruption) {
+  return "interrupted: " + std::to_string(interruption.analysed) + " of " + std::to_string(interruption.inputs) +
+         (interruption.inputs == 1 ? " input analysed" : " inputs analysed");
+}
+
+std::string formatIndexPage(const std::vector<CInputResult>& results, bool linkCorpus,
+                            const std::optional<CInterruption>& interruption) {
   std::string page(findEmbeddedTemplate(kIndexHead).bytes);
+  if (interruption) page += "<p class=\"interrupted\"><strong>" + interruptionText(*interruption) + "</strong></p>\n";
   if (linkCorpus)
     page += "<p>The structure of the inputs analysed in full, merged into one, and the schema it implies: <a href=\"" +
             std::string(kCorpusPageName) + "\">" + std::string(kCorpusPageName) + "</a>.</p>\n";
@@ -189,7 +199,7 @@ std::string formatIndexPage(const std::vector<CInputResult>& results, bool linkC
       page += "none";
     else
       page += "<a href=\"" + escapeHtml(hrefOf(result.reportLink)) + "\">" +
-              escapeHtml(nameToUtf8(result.reportLink)) + "</a>";
+              escapeHtml(nameToUtf8(escapeControlCharacters(result.reportLink))) + "</a>";
     page += std::string("</td><td") + (isFailed(result) ? " class=\"failed\"" : "") + ">" +
             escapeHtml(nameToUtf8(result.status)) + "</td>" + figureCells(result.figures) + "</tr>\n";
   }
@@ -197,7 +207,8 @@ std::string formatIndexPage(const std::vector<CInputResult>& results, bool linkC
   return page;
 }
 
-std::string formatIndexJson(const std::vector<CInputResult>& results) {
+std::string formatIndexJson(const std::vector<CInputResult>& results,
+                            const std::optional<CInterruption>& interruption) {
   const CTotals totals = totalsOf(results);
   Json rows = Json::array();
   for (const CInputResult& result : results) {
@@ -216,24 +227,32 @@ std::string formatIndexJson(const std::vector<CInputResult>& results) {
       {"portionOnly", totals.portions},
       {"failed", totals.failed},
   };
+  if (interruption) sum["notStarted"] = totals.notStarted;
   sum.update(inputFiguresJson(totals.figures));
-  const Json document{
+  Json document{
       {"format", "quarvel-index"},
       {"version", kJsonLayoutVersion},
-      {"totals", sum},
-      {"inputs", rows},
   };
+  if (interruption)
+    document["interrupted"] = Json{
+        {"text", interruptionText(*interruption)},
+        {"analysed", interruption->analysed},
+        {"inputs", interruption->inputs},
+    };
+  document["totals"] = std::move(sum);
+  document["inputs"] = std::move(rows);
   return document.dump(2) + "\n";
 }
 
 int writeBatchIndex(const std::vector<CInputResult>& results, const std::string& directory, bool page, bool json,
-                    bool linkCorpus, std::string& failure) {
+                    bool linkCorpus, std::string& failure, const std::optional<CInterruption>& interruption) {
   std::string pageFailure;
   std::string jsonFailure;
-  const bool pageWritten = !page || writeWholeFile(pathInDirectory(directory, kIndexPageName), formatIndexPage(results, linkCorpus),
-                                                   pageFailure) != 0;
-  const bool jsonWritten = !json || writeWholeFile(pathInDirectory(directory, kIndexJsonName), formatIndexJson(results),
-                                                   jsonFailure) != 0;
+  const bool pageWritten =
+      !page || writeWholeFile(pathInDirectory(directory, kIndexPageName),
+                              formatIndexPage(results, linkCorpus, interruption), pageFailure) != 0;
+  const bool jsonWritten = !json || writeWholeFile(pathInDirectory(directory, kIndexJsonName),
+                                                   formatIndexJson(results, interruption), jsonFailure) != 0;
   failure = pageFailure + (!pageFailure.empty() && !jsonFailure.empty() ? "; " : "") + jsonFailure;
   return pageWritten && jsonWritten ? 1 : 0;
 }

@@ -36,6 +36,19 @@ struct CInputFigures {
   int64_t cumulatedSaved = 0;
 };
 
+// The status of an input that an interrupt kept from starting.
+inline constexpr std::string_view kNotStartedStatus = "not started";
+
+// A run an interrupt cut short: the inputs it started of all it had.
+struct CInterruption {
+  int64_t analysed = 0;
+  int64_t inputs = 0;
+};
+
+// What the index and the corpus page say of it at their top:
+// "interrupted: 32 of 40 inputs analysed".
+std::string interruptionText(const CInterruption& interruption);
+
 // One input of the batch, in batch order.
 struct CInputResult {
   std::string name;        // the input name as shown to people
@@ -66,13 +79,17 @@ CInputFigures readInputFigures(const nlohmann::ordered_json& figures, CJsonField
 
 // The index page (UTF-8, self-contained: its style and sorting script are
 // inside; with `linkCorpus`, a link to the corpus page beside it) and the
-// index document.
-std::string formatIndexPage(const std::vector<CInputResult>& results, bool linkCorpus = false);
-std::string formatIndexJson(const std::vector<CInputResult>& results);
+// index document. Of an interrupted run, both say so at their top (and the
+// totals count the inputs not started).
+std::string formatIndexPage(const std::vector<CInputResult>& results, bool linkCorpus = false,
+                            const std::optional<CInterruption>& interruption = std::nullopt);
+std::string formatIndexJson(const std::vector<CInputResult>& results,
+                            const std::optional<CInterruption>& interruption = std::nullopt);
 
 // Writes the page (when `page`) and the document (when `json`) into
 // `directory` ("" for the working directory), each through a temporary
 // file renamed into place when complete. 1 when all were written; else 0
 // with the reasons in `failure`.
 int writeBatchIndex(const std::vector<CInputResult>& results, const std::string& directory, bool page, bool json,
-                    bool linkCorpus, std::string& failure);
+                    bool linkCorpus, std::string& failure,
+                    const std::optional<CInterruption>& interruption = std::nullopt);

@@ -55,6 +55,11 @@ void CCorpusBuilder::addUnmerged(std::string_view shownName, std::string_view st
   m_unmerged.push_back({std::string(shownName), std::string(status)});
 }
 
+void CCorpusBuilder::setInterruption(const CInterruption& interruption) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_interruption = interruption;
+}
+
 CCorpusSummary CCorpusBuilder::summary() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return summaryOf(CCorpusListing(m_tree));
@@ -70,6 +75,7 @@ CCorpusSummary CCorpusBuilder::summaryOf(const CCorpusListing& listing) const {
     if (node.documents == 1) ++summary.inOneDocument;
   });
   summary.unmerged = m_unmerged;
+  summary.interruption = m_interruption;
   std::sort(summary.unmerged.begin(), summary.unmerged.end());
   return summary;
 }

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/corpus_tree.h"
+#include "report/batch_index.h"
 #include "report/text_sink.h"
 
 class CAppLogic;
@@ -45,6 +47,7 @@ struct CCorpusSummary {
   int64_t inEveryDocument = 0;
   int64_t inOneDocument = 0;
   std::vector<CUnmergedInput> unmerged;  // by name bytes
+  std::optional<CInterruption> interruption;  // of a run an interrupt cut short
 };
 
 class CCorpusBuilder {
@@ -59,6 +62,8 @@ class CCorpusBuilder {
   // input that is only listed.
   void addDocument(const CCorpusTree& document, int64_t bytes);
   void addUnmerged(std::string_view shownName, std::string_view status);
+  // The run was cut short: the page says so.
+  void setInterruption(const CInterruption& interruption);
 
   // Call once every input is in (no other thread adding then).
   const CCorpusTree& tree() const { return m_tree; }
@@ -80,6 +85,7 @@ class CCorpusBuilder {
   CCorpusTree m_tree;
   int64_t m_nBytes = 0;
   std::vector<CUnmergedInput> m_unmerged;
+  std::optional<CInterruption> m_interruption;
 };
 
 // The outputs, as the files hold them (UTF-8), piece by piece or whole.

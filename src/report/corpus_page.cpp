@@ -113,6 +113,8 @@ void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summar
                      const CTextSink& sink) {
   CChunkedText page(sink);
   page += findEmbeddedTemplate(kCorpusHead).bytes;
+  if (summary.interruption)
+    page += "<p class=\"interrupted\"><strong>" + interruptionText(*summary.interruption) + "</strong></p>\n";
   page += "<p>The schema the corpus implies: <a href=\"" + std::string(kCorpusSchemaName) + "\">" +
           std::string(kCorpusSchemaName) + "</a> (RELAX NG, compact syntax)";
   if (linkJson)

@@ -26,11 +26,14 @@ std::string tempTemplateFor(const std::string& path) {
 }
 
 // The permissions that fopen would give a new file: 0666 less the umask.
-mode_t newFileMode() {
+// The umask can only be read by setting it, so it is read once, while the
+// program starts and no other thread runs: a file another thread created
+// between the two calls would get the momentary mask's mode.
+const mode_t kNewFileMode = [] {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
-}
+  return static_cast<mode_t>(0666 & ~mask);
+}();
 
 }  // namespace
 
@@ -44,7 +47,7 @@ CReportTarget::CReportTarget(std::string path) : m_szPath(std::move(path)) {
     return;
   }
   m_szTempPath = name.data();
-  ::fchmod(fd, newFileMode());
+  ::fchmod(fd, kNewFileMode);
   std::FILE* stream = ::fdopen(fd, "w+");
   if (stream == nullptr) {
     m_nError = errno;

@@ -91,6 +91,9 @@ TEST(Program, Grammar) {
       {{"-r", "-d", "data"}, 0, {"data/one.stats.html", "data/sub/three.stats.html", "data/two.stats.html"}, ""},
       {{"-o", "out", "a.xml", "-d", "data"}, 0, {"out/a.stats.html", "out/one.stats.html", "out/two.stats.html"}, ""},
       {{"-j", "1", "a.xml"}, 0, {"a.stats.html"}, ""},
+      {{"-j", "1024", "a.xml", "b.xml"}, 0, {"a.stats.html", "b.stats.html"}, ""},
+      // A file named just ".xml" is one of the directory's *.xml files.
+      {{"-d", "hidden"}, 0, {"hidden/.xml.stats.html"}, ""},
       {{"--jobs=3", "-d", "data", "a.xml"}, 0, {"a.stats.html", "data/one.stats.html", "data/two.stats.html"}, ""},
       {{"--corpus-max-paths=1", "a.xml"}, 0, {"a.stats.html"}, ""},
       // Command-line order, each directory's files at its place.
@@ -120,6 +123,7 @@ TEST(Program, Grammar) {
       {{"-o", "b.xml", "a.xml"}, 2, {}, "quarvel: output directory 'b.xml' is not a directory\n" + kTry},
       {{"-j", "0", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '0' (1 to 1024)\n" + kTry},
       {{"--jobs=2x", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '2x' (1 to 1024)\n" + kTry},
+      {{"-j", "1025", "a.xml"}, 2, {}, "quarvel: invalid number of jobs '1025' (1 to 1024)\n" + kTry},
       {{"--json=html", "a.xml"}, 2, {}, "quarvel: invalid argument 'html' for '--json' (only --json=only)\n" + kTry},
       {{"--corpus-max-paths=0", "a.xml"}, 2, {},
        "quarvel: invalid number of paths '0' for '--corpus-max-paths'\n" + kTry},
@@ -142,6 +146,7 @@ TEST(Program, Grammar) {
     dir.write("data/two.XML", "<a><b/></a>");
     dir.write("data/notes.txt", "not xml");
     dir.write("data/sub/three.xml", "<c/>");
+    dir.write("hidden/.xml", "<d/>");
     std::filesystem::create_directory(dir.path() + "/out");
     std::filesystem::create_directory(dir.path() + "/empty");
     std::string shown;
@@ -262,6 +267,45 @@ TEST(Program, InputsFromAList) {
   auto missing = runQuarvel({"--files-from=none.txt"}, dir.path());
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "quarvel: none.txt: cannot open list of inputs: No such file or directory\n");
+}
+
+// CR LF lines lose the CR; a line holding a NUL byte names no file (cut
+// there, it would open another); -0 takes names ended by NUL, as they are.
+TEST(Program, ListLineEndsAndNulBytes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string list;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"CR LF", {}, "a.xml\r\nb.xml\r\n\r\n", 0,
+       "quarvel: a.xml: wrote a.stats.html\nquarvel: b.xml: wrote b.stats.html\n"},
+      {"NUL in a line", {}, std::string("a.xml\0b.xml\nb.xml\n", 18), 1,
+       "quarvel: a.xml\\x00b.xml: cannot open file: the name holds a NUL byte\n"
+       "quarvel: b.xml: wrote b.stats.html\n"},
+      {"-0", {"-0"}, std::string("a.xml\0\0b.xml\r\0", 15), 1,
+       "quarvel: a.xml: wrote a.stats.html\nquarvel: b.xml\\r: cannot open file: No such file or directory\n"},
+      {"--null, line feeds in names", {"--null"}, std::string("a.xml\0b.xml\n", 12), 1,
+       "quarvel: a.xml: wrote a.stats.html\nquarvel: b.xml\\n: cannot open file: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("a.xml", "<a/>");
+    dir.write("b.xml", "<b/>");
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-v", "--files-from=-"});
+    RunSetup setup;
+    setup.standardInput = c.list;
+    auto result = runQuarvel(arguments, dir.path(), setup);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    if (c.status == 1) {
+      EXPECT_NE(readFile(dir.path() + "/quarvel-index.html").find("failed: "), std::string::npos);
+    }
+  }
 }
 
 // Standard input is read as it comes, reported as stdin.stats.html in the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -53,6 +55,21 @@ std::vector<std::string> temporaryReports(const std::string& dir) {
   return found;
 }
 
+// Feeds `part` into the FIFO the child reads, lets it read the part and
+// block again, then sends `signal`; the child's wait status.
+int interruptWhileReading(pid_t child, const std::string& fifo, const std::string& part, int signal) {
+  // Opening blocks until quarvel opens the FIFO for reading.
+  const int writer = open(fifo.c_str(), O_WRONLY);
+  EXPECT_GE(writer, 0);
+  EXPECT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  usleep(200 * 1000);
+  kill(child, signal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(writer);
+  return status;
+}
+
 struct HandledSignal {
   int number;
   const char* name;
@@ -70,16 +87,7 @@ TEST_P(Interrupt, DuringTheParseEndsTheInputAndTheBatch) {
   ASSERT_EQ(mkfifo((dir.path() + "/a.xml").c_str(), 0600), 0);
   dir.write("b.xml", "<b/>");
   pid_t child = spawnQuarvel({"-j", "1", "-d", "."}, dir.path());
-  // Opening blocks until quarvel opens the FIFO for reading.
-  int writer = open((dir.path() + "/a.xml").c_str(), O_WRONLY);
-  ASSERT_GE(writer, 0);
-  const char part[] = "<a><item>one</item>";
-  ASSERT_EQ(write(writer, part, sizeof part - 1), static_cast<ssize_t>(sizeof part - 1));
-  usleep(200 * 1000);  // let it read the piece and block again
-  kill(child, GetParam().number);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(writer);
+  const int status = interruptWhileReading(child, dir.path() + "/a.xml", "<a><item>one</item>", GetParam().number);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().number);
   // The cut input is still reported, as a portion of its stream; no
@@ -89,6 +97,40 @@ TEST_P(Interrupt, DuringTheParseEndsTheInputAndTheBatch) {
   EXPECT_NE(report.find("(portion only)"), std::string::npos);
   EXPECT_FALSE(fileExists(dir.path() + "/b.stats.html"));
   EXPECT_EQ(temporaryReports(dir.path()), std::vector<std::string>{});
+}
+
+// An interrupted run still writes its index over the earlier one: every
+// input has a row, those never started say so, and the index and the
+// corpus page say at their top how far the run came.
+TEST(InterruptedRun, IndexHasARowForEveryInputAndSaysItWasCutShort) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path() + "/a.xml").c_str(), 0600), 0);
+  dir.write("b.xml", "<b/>");
+  dir.write("c.xml", "<c/>");
+  dir.write("quarvel-index.json", "earlier");
+  pid_t child = spawnQuarvel({"-j", "1", "--json", "-d", "."}, dir.path());
+  const int status = interruptWhileReading(child, dir.path() + "/a.xml", "<a><b>", SIGINT);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  const std::string page = readFile(dir.path() + "/quarvel-index.html");
+  const std::string said = "<p class=\"interrupted\"><strong>interrupted: 1 of 3 inputs analysed</strong></p>";
+  EXPECT_NE(page.find(said), std::string::npos);
+  EXPECT_NE(page.find("<td>3 inputs: 0 analysed, 1 portion only, 0 failed, 2 not started</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td>./b.xml</td><td>none</td><td>not started</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td>./c.xml</td><td>none</td><td>not started</td>"), std::string::npos);
+  EXPECT_NE(readFile(dir.path() + "/quarvel-corpus.html").find(said), std::string::npos);
+
+  const nlohmann::json index = nlohmann::json::parse(readFile(dir.path() + "/quarvel-index.json"));
+  EXPECT_EQ(index["interrupted"],
+            nlohmann::json({{"text", "interrupted: 1 of 3 inputs analysed"}, {"analysed", 1}, {"inputs", 3}}));
+  EXPECT_EQ(index["totals"]["notStarted"], 2);
+  ASSERT_EQ(index["inputs"].size(), 3u);
+  EXPECT_EQ(index["inputs"][0]["status"], "portion only");
+  EXPECT_EQ(index["inputs"][1]["status"], "not started");
+  EXPECT_EQ(index["inputs"][2]["input"], "./c.xml");
+  EXPECT_EQ(index["inputs"][2]["status"], "not started");
+  EXPECT_TRUE(index["inputs"][2]["report"].is_null());
 }
 
 // A signal while a report of several MB is being written: the report is

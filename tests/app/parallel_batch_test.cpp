@@ -147,4 +147,67 @@ TEST(ParallelBatch, InterruptEndsWithCompleteReports) {
   EXPECT_NE(readFile(dir.path() + "/doc1150-fifo.stats.html").find("(portion only)"), std::string::npos);
 }
 
+// The lines of an input behind the front are held while the front input
+// runs, and go out as soon as it ends, not when the batch does: here the
+// front and the last input are FIFOs the test feeds.
+TEST(ParallelBatch, HeldLinesGoOutAsSoonAsTheFrontInputEnds) {
+  TempDir dir;
+  const std::string front = dir.path() + "/a.xml";
+  const std::string last = dir.path() + "/c.xml";
+  ASSERT_EQ(mkfifo(front.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(last.c_str(), 0600), 0);
+  dir.write("b.xml", "<b></a>");
+  const std::string errors = dir.path() + "/stderr.txt";
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.path().c_str()) != 0 || !freopen(errors.c_str(), "w", stderr)) _exit(127);
+    execl(QUARVEL_BINARY, QUARVEL_BINARY, "-j", "3", "-v", "a.xml", "b.xml", "c.xml", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const int frontWriter = open(front.c_str(), O_WRONLY);
+  const int lastWriter = open(last.c_str(), O_WRONLY);
+  ASSERT_GE(frontWriter, 0);
+  ASSERT_GE(lastWriter, 0);
+  const std::string held = "quarvel: b.xml: mismatched tag at line 1\n";
+  usleep(300 * 1000);  // b.xml has long failed by now
+  EXPECT_EQ(readFile(errors), "") << "a line went out before the front input ended";
+
+  ASSERT_EQ(write(frontWriter, "<a/>", 4), 4);
+  close(frontWriter);
+  std::string seen;
+  for (int wait = 0; wait < 200 && seen.find(held) == std::string::npos; ++wait) {
+    usleep(50 * 1000);
+    seen = readFile(errors);
+  }
+  EXPECT_EQ(seen, "quarvel: a.xml: wrote a.stats.html\n" + held) << "while the last input still runs";
+  EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the batch ended before the last input did";
+
+  ASSERT_EQ(write(lastWriter, "<c/>", 4), 4);
+  close(lastWriter);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(readFile(errors), seen + "quarvel: c.xml: wrote c.stats.html\n");
+}
+
+// Every file a parallel run creates takes its mode from the umask, however
+// many workers create files at once.
+TEST(ParallelBatch, EveryOutputTakesItsModeFromTheUmask) {
+  TempDir dir;
+  for (int i = 0; i < 400; ++i) dir.write(testing_support::numbered("in/doc", 1000 + i) + ".xml", "<a><b/></a>");
+  const std::string out = dir.path() + "/out";
+  fs::create_directory(out);
+  const mode_t saved = ::umask(027);
+  const RunResult run = runQuarvel({"-j", "8", "--json", "-o", out, "-d", dir.path() + "/in"}, dir.path());
+  ::umask(saved);
+  ASSERT_EQ(run.status, 0) << run.err;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    ++files;
+    EXPECT_EQ(entry.status().permissions(), fs::perms(0640)) << entry.path().filename();
+  }
+  EXPECT_EQ(files, 2 * 400 + 5);  // reports, JSON, the index page and JSON, the corpus page, schema and JSON
+}
+
 }  // namespace

@@ -54,6 +54,28 @@ TEST(InputName, PasswordsAreNotShown) {
   for (const Case& c : cases) EXPECT_EQ(displayInputName(c.name), c.shown) << c.name;
 }
 
+// The marks that reorder or hide text show as escapes; their neighbours in
+// the code space, and cut sequences, stay as they are.
+TEST(InputName, DirectionMarksAreEscaped) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"in/bid\u202Egpj.xml", "in/bid\\u202Egpj.xml"},
+      {"\u061C\u200E\u200F\u202A\u202B\u202C\u202D", "\\u061C\\u200E\\u200F\\u202A\\u202B\\u202C\\u202D"},
+      {"a\u2066b\u2067c\u2068d\u2069.xml", "a\\u2066b\\u2067c\\u2068d\\u2069.xml"},
+      {"\u061B\u061D\u200D\u2010\u2029\u202F\u2065\u206A\u00E9.xml", "\u061B\u061D\u200D\u2010\u2029\u202F\u2065\u206A\u00E9.xml"},
+      {"cut\xE2\x80", "cut\xE2\x80"},
+      {"cut\xD8", "cut\xD8"},
+      {"\x1b\u202E\a", "\\e\\u202E\\a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(displayInputName(c.name), c.shown) << c.name;
+    EXPECT_EQ(escapeControlCharacters(c.name), c.shown) << c.name;
+  }
+}
+
 TEST(LocalFileManager, ReadsInChunksAndReportsTheEnd) {
   char path[] = "/tmp/quarvel-local-XXXXXX";
   int fd = mkstemp(path);

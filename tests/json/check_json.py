@@ -5,11 +5,13 @@ Runs quarvel --json on the examples and the report fixtures (each alone and
 as one directory batch) and on a few edge documents, validates every JSON
 file written against docs/quarvel-stats.schema.json, and checks that every
 figure of each NAME.stats.json is the one its NAME.stats.html shows, and
-that the index rows are the inputs' own figures.
+that the index rows are the inputs' own figures; validates the index of an
+interrupted run too.
 
   check_json.py --quarvel PATH
 
-Exits 77 (ctest's skip code) when python3-jsonschema is not installed.
+Fails when python3-jsonschema is not installed, as any test whose tool is
+missing does.
 """
 import argparse
 import glob
@@ -18,15 +20,18 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 try:
     import jsonschema
 except ImportError:
-    print("SKIPPED: python3-jsonschema is not installed (scripts/install-deps installs it)")
-    sys.exit(77)
+    print("FAIL: python3-jsonschema is not installed: scripts/install-deps installs it (Debian package "
+          "python3-jsonschema)", file=sys.stderr)
+    sys.exit(1)
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCHEMA = os.path.join(TOP, "docs", "quarvel-stats.schema.json")
@@ -285,6 +290,27 @@ def check_deep_document(quarvel, validator, work):
     expect("deep document's levels", len(data["depth"]["levels"]), depth)
 
 
+def interrupted_index(quarvel, folder):
+    """The index of a run interrupted while its first input (a FIFO) is read."""
+    os.makedirs(folder)
+    fifo = os.path.join(folder, "a.xml")
+    os.mkfifo(fifo)
+    for name in ("b.xml", "c.xml"):
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write("<r/>")
+    child = subprocess.Popen([quarvel, "--json", "-j", "1", "-d", "."], cwd=folder,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(fifo, "w", encoding="utf-8") as writer:
+        writer.write("<a>")
+        writer.flush()
+        time.sleep(0.3)
+        child.send_signal(signal.SIGINT)
+        if child.wait(timeout=60) != 130:
+            raise Mismatch("the interrupted run exited with %d" % child.returncode)
+    with open(os.path.join(folder, "quarvel-index.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quarvel", required=True)
@@ -344,6 +370,17 @@ def main():
             print("ok   deep document")
         except (Mismatch, ValueError, KeyError) as error:
             print("FAIL deep document: %s" % error)
+            failures += 1
+        # The index of an interrupted run, with its rows not started.
+        try:
+            index = interrupted_index(quarvel, os.path.join(work, "interrupted"))
+            errors = list(validator.iter_errors(index))
+            if errors:
+                raise Mismatch("; ".join(e.message for e in errors[:5]))
+            expect("interrupted index", index["interrupted"]["text"], "interrupted: 1 of 3 inputs analysed")
+            print("ok   interrupted/quarvel-index.json")
+        except (Mismatch, ValueError, KeyError, OSError, subprocess.TimeoutExpired) as error:
+            print("FAIL interrupted/quarvel-index.json: %s" % error)
             failures += 1
     return 1 if failures else 0
 

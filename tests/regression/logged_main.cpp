@@ -8,11 +8,13 @@
 
 #include "app/quarvel_app.h"
 #include "base/log.h"
+#include "base/memory_reserve.h"
 #include "input/interrupt.h"
 
 int main(int argc, char** argv) {
   g_bLogEnabled = 1;
   installInterruptHandler();
+  installMemoryReserve();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   QuarvelApp app;
   if (const char* size = std::getenv("QUARVEL_TEST_READ_SIZE")) app.setReadSize(std::atoi(size));

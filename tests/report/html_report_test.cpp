@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -395,15 +397,25 @@ TEST_F(HtmlReport, ReportThatCannotBeCreatedFailsWithTheReason) {
   EXPECT_FALSE(m_failure.empty());
 }
 
+// Root writes into any directory: there the write runs as nobody.
 TEST_F(HtmlReport, ReadOnlyDirectoryKeepsTheEarlierReportAndLeavesNoTemporaryFile) {
   ASSERT_EQ(report("data"), 1) << m_failure;
   const std::string earlier = readFile(path("data.stats.html"));
   ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
-  if (::access(m_dir.c_str(), W_OK) == 0) {
-    GTEST_SKIP() << "this user may write into read-only directories";
+  const std::string expected = "cannot write report " + path("data.stats.html") + ": Permission denied";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      _exit(2);
+    if (::access(m_dir.c_str(), W_OK) == 0) _exit(3);
+    const int written = writeHtmlReport(m_analyser, path("data").c_str(), m_failure);
+    _exit(written == 0 && m_failure == expected ? 0 : 4);
   }
-  EXPECT_EQ(writeHtmlReport(m_analyser, path("data").c_str(), m_failure), 0);
-  EXPECT_EQ(m_failure, "cannot write report " + path("data.stats.html") + ": Permission denied");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: cannot become nobody; 3: may write anyway; 4: not failed with " << expected;
   EXPECT_EQ(readFile(path("data.stats.html")), earlier);
   EXPECT_EQ(entries(), (std::set<std::string>{"data", "data.stats.html"}));
 }

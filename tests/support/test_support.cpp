@@ -122,6 +122,10 @@ LimitedRunResult runQuarvelLimited(const std::vector<std::string>& arguments, co
       rlimit bound{limits.cpuSeconds, limits.cpuSeconds + 5};
       if (setrlimit(RLIMIT_CPU, &bound) != 0) _exit(126);
     }
+    if (limits.fileSizeBytes != 0) {
+      rlimit bound{limits.fileSizeBytes, limits.fileSizeBytes};
+      if (setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(126);
+    }
     if (!sanitizerOptions.empty()) setenv(kSanitizerOptions, sanitizerOptions.c_str(), 1);
     execv(QUARVEL_BINARY, argv.data());
     _exit(127);

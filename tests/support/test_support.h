@@ -72,6 +72,7 @@ struct ChildLimits {
   // memory is bounded instead, by the sanitizer's hard_rss_limit_mb.
   unsigned long addressSpaceMiB = 0;
   unsigned long cpuSeconds = 0;  // RLIMIT_CPU: SIGXCPU beyond it
+  unsigned long fileSizeBytes = 0;  // RLIMIT_FSIZE: SIGXFSZ, or EFBIG, beyond it
 };
 struct LimitedRunResult : RunResult {
   int signal = 0;           // the signal that ended the child, 0 when it exited
