@@ -146,6 +146,12 @@ void CTreeBuilder::cbk_endElement() {
 
 void CTreeBuilder::cbk_characterData(const char* text, int length) {
   if (text == nullptr || length <= 0) return;
+  // The parser hands over most line feeds as pieces of their own.
+  if (length == 1 && text[0] == '\n') {
+    endTextLine();
+    takeLineFeed();
+    return;
+  }
   const char* const end = text + length;
   for (;;) {
     const char* lineFeed = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));

@@ -22,9 +22,9 @@ void recordValue(CEventQueue& queue, CNode* node, const char* text, size_t lengt
 void recordRawChunk(CEventQueue& queue, const char* chunk, int32_t length, int64_t safeEnd);
 
 // Records the values of one input into their nodes, and counts the line
-// feeds and the attribute spacing of its stream (see CRawStreamCounts). Runs on the consumer's side
-// of the value queue: the nodes' values and the counts below are that
-// thread's until the queue finished.
+// feeds and the attribute spacing of its stream (see CRawStreamCounts). Runs
+// on the consumer's side of the value queue: the nodes' values and the
+// counts below are that thread's until the queue finished.
 class CValueReplay {
  public:
   // flags must outlive the replay.

@@ -77,7 +77,8 @@ TEST(Process, SyntaxErrorFiguresCoverTheBytesBeforeTheError) {
   ASSERT_EQ(first.size(), 1024u);
   const std::string second = "\n<e>\n</oops>\n<e   f=\"1\"/>\n</doc>\n";
   const std::string cutTag = first.substr(0, 1014) + "<e   f=\"1\"   g=\"<\"/></doc>";
-  const std::string repeated = first.substr(0, 1010) + "<e a=\"1\"  a=\"2\"   b=\"" + std::string(40, 'v') + "\"/></doc>";
+  const std::string repeated =
+      first.substr(0, 1010) + "<e a=\"1\"  a=\"2\"   b=\"" + std::string(40, 'v') + "\"/></doc>";
   struct Row {
     std::string xml;
     int64_t streamSize, lineFeeds, spacing;

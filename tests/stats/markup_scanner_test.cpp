@@ -81,7 +81,8 @@ TEST(MarkupScanner, PiecesCountAsTheWholeText) {
     EXPECT_EQ(whole, scanner_reference::countStream(text)) << text;
     for (size_t cut = 0; cut <= text.size(); ++cut) EXPECT_EQ(countInPieces(text, {cut}), whole) << text << " @" << cut;
     for (size_t a = 0; a <= text.size(); ++a)
-      for (size_t b = a; b <= text.size(); ++b) ASSERT_EQ(countInPieces(text, {a, b}), whole) << text << " @" << a << "," << b;
+      for (size_t b = a; b <= text.size(); ++b)
+        ASSERT_EQ(countInPieces(text, {a, b}), whole) << text << " @" << a << "," << b;
   }
 }
 
