@@ -50,8 +50,9 @@ struct CRunInput {
 
 // The inputs of `directory` in batch order: the rows of its index (`rows`,
 // each with the file its JSON link names: one of `files`, else the path it
-// resolves to), and among them the files of `files` (in path order) that no
-// row names, each placed before the first row whose file sorts after it.
+// resolves to), with the files of `files` (in path order) that no row names
+// merged in by path: such a file goes before the first row whose file
+// sorts after it (a row without a file stays after the row before it).
 // Without an index (no rows), the files in path order.
 std::vector<CRunInput> orderRunInputs(const std::string& directory, const std::vector<std::string>& files,
                                       const std::vector<CIndexedInput>& rows);

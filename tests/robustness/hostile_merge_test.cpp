@@ -33,7 +33,8 @@ const char kEarlierIndex[] = "the complete index of an earlier merge";
 
 struct HostileMergeCase {
   const char* name;
-  // Spoils the figures of the first input, or (when null) `text` replaces them.
+  // Spoils the figures of the first input; when null, `text` replaces them
+  // (when that is null too, JSON nested 100000 deep).
   std::function<void(Json& figures)> spoil;
   const char* text;
   // The reason on standard error after "quarvel: run/a.stats.json: ".
