@@ -76,3 +76,5 @@ const char* CParserDriver::errorText() const {
 }
 
 int64_t CParserDriver::errorLine() const { return static_cast<int64_t>(XML_GetCurrentLineNumber(m_handle)); }
+
+int64_t CParserDriver::errorColumn() const { return static_cast<int64_t>(XML_GetCurrentColumnNumber(m_handle)); }

@@ -281,7 +281,7 @@ TEST(Program, StandardInput) {
   TempDir dir;
   auto broken = runQuarvel({"-"}, dir.path(), RunSetup{"<a></b>", {}});
   EXPECT_EQ(broken.status, 1);
-  EXPECT_EQ(broken.err, "quarvel: standard input: mismatched tag at line 1\n");
+  EXPECT_EQ(broken.err, "quarvel: standard input: mismatched tag at line 1, column 5\n");
 }
 
 // The log goes to the output directory, else the working directory, never

@@ -518,7 +518,7 @@ describe('batch index', { concurrency: 1 }, () => {
   test('one row per input in batch order, the totals first, links to existing reports', async () => {
     const rows = await rowsOf();
     assert.deepEqual(rows.map((r) => r.cells[0]), INPUTS.map(([name]) => `in/${name}`));
-    assert.match(rows[1].cells[2], /^failed: mismatched tag at line 1$/);
+    assert.match(rows[1].cells[2], /^failed: mismatched tag at line 1, column 8$/);
     for (const row of rows) {
       assert.ok(row.href, `${row.cells[0]}: no link`);
       const file = decodeURIComponent(new URL(row.href).pathname);
