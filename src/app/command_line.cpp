@@ -18,9 +18,12 @@ const char kUsageText[] =
     "\n"
     "  -d, --directory=DIR    analyse every *.xml file of DIR (any letter case);\n"
     "                           may be given several times\n"
-    "  -r, --recursive        with -d, also the *.xml files of its subdirectories\n"
+    "  -r, --recursive        with -d, also the *.xml files of its subdirectories;\n"
+    "                           a directory operand is walked as -r -d walks it\n"
     "      --files-from=FILE  the inputs are the lines of FILE (- for standard input)\n"
-    "  -o, --output-dir=DIR   write every report into DIR instead of beside its input\n"
+    "  -o, --output-dir=DIR   write every report into DIR instead of beside its\n"
+    "                           input; a file of -d (or a relative list line)\n"
+    "                           keeps its path below that directory in DIR\n"
     "  -j, --jobs=N           analyse up to N inputs at once (default: the number of\n"
     "                           CPUs this process may use); same output as -j 1\n"
     "  -v, --verbose          one line per input on standard error\n"
@@ -44,8 +47,9 @@ const char kUsageText[] =
     "QUARVEL_CA_BUNDLE names a file of CA certificates to trust instead of the\n"
     "system's.\n"
     "\n"
-    "Exit status: 0 all inputs analysed, 1 at least one failed, 2 usage error,\n"
-    "128 + the signal's number when interrupted (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+    "Exit status: 0 all inputs analysed, 1 at least one failed or none found,\n"
+    "2 usage error, 128 + the signal's number when interrupted (130 Ctrl-C,\n"
+    "143 SIGTERM, 129 SIGHUP).\n";
 
 namespace {
 

@@ -263,12 +263,14 @@ std::string reportPathBeside(std::string_view jsonPath) {
   return std::string(jsonPath) + std::string(kHtmlSuffix);
 }
 
-std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status) {
+std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
+                             std::string_view relativePath) {
   const CGainFigures gains = computeGainFigures(analyser);
   const Json document{
       {"format", "quarvel-stats"},
       {"version", 1},
       {"input", nameToUtf8(displayInputName(inputName))},
+      {"relativePath", relativePath.empty() ? Json(nullptr) : Json(nameToUtf8(relativePath))},
       {"status", nameToUtf8(status)},
       {"stream", streamSection(analyser)},
       {"pattern", patternSection(analyser)},
@@ -287,6 +289,6 @@ std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, st
 }
 
 int writeJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
-                    const std::string& path, std::string& failure) {
-  return writeWholeFile(path, formatJsonReport(analyser, inputName, status), failure);
+                    const std::string& path, std::string& failure, std::string_view relativePath) {
+  return writeWholeFile(path, formatJsonReport(analyser, inputName, status, relativePath), failure);
 }

@@ -22,11 +22,15 @@ std::string reportPathBeside(std::string_view jsonPath);
 // number to the report's decimals gives the report's figure); a figure the
 // report shows as N/A, and a minimum no value ever lowered, is null. It ends
 // with the input's row of the batch index and, for an input analysed in
-// full, its corpus facts, so that a later run can merge it.
-std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status);
+// full, its corpus facts, so that a later run can merge it. relativePath is
+// the input's path below its -d directory or as its list line gave it
+// (null in the JSON when empty), so that inputs of runs over differently
+// named directories can be matched.
+std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
+                             std::string_view relativePath = {});
 
 // Writes that document to `path` through a temporary file renamed into
 // place when complete. 1 on success; 0 with the reason in `failure`, an
 // earlier file at `path` then left untouched.
 int writeJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
-                    const std::string& path, std::string& failure);
+                    const std::string& path, std::string& failure, std::string_view relativePath = {});
