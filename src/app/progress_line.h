@@ -1,8 +1,8 @@
 // The progress line: while a large input is read, one self-updating line on
 // standard error shows the input's name, the share read, the bytes, the
 // rate and the time left (the bytes and the rate alone when the size is
-// unknown), and is
-// cleared when the input ends. It is only ever written to a terminal.
+// unknown), and is cleared when the input ends. It is only ever written to
+// a terminal.
 #pragma once
 
 #include <cstdint>

@@ -226,15 +226,14 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
   row.status = inputStatus(processed, g_nLastError, analyser.getStreamSize(), analyser.isFullStream() != 0, failure);
   // A failed input that gave not one byte has nothing to report; a report
   // of that name from an earlier run stays as it was.
-  const bool reported = processed || analyser.getBytesRead() > 0;
+  bool reported = processed || analyser.getBytesRead() > 0;
+  // A report that keeps its place in the tree below -o may need its
+  // directories first; without them there is nowhere to write it.
   if (reported && !input.relativePath.empty() && !m_szIndexDirectory.empty() &&
       !makeParentDirectories(input.reportPath, failure)) {
     tell(input, failure);
-    input.status = BatchInput::kFailed;
-    m_bAnyFailed = true;
-    row.status = inputStatus(false, 0, 0, false, failure);
-    m_results[input.index] = std::move(row);
-    return;
+    ok = false;
+    reported = false;
   }
   failure.clear();
   if (!guarded("QuarvelApp::analyseInput, writeStatisticalDump", failure, [&] {
