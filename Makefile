@@ -27,16 +27,21 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$$(nproc)
 
+# Every output of the examples (reports, index, corpus view) goes into one
+# directory.
+RUN_OUT ?= examples/out
 run: program
-	$(BUILD_DIR)/quarvel -d examples
-	@echo "Reports written next to the examples: examples/*.stats.html; their index: quarvel-index.html;"
-	@echo "their corpus view: quarvel-corpus.html and the schema they imply, quarvel-corpus.rnc"
+	mkdir -p $(RUN_OUT)
+	$(BUILD_DIR)/quarvel -o $(RUN_OUT) -d examples
+	@echo "Reports, index and corpus view of the examples written into $(RUN_OUT)/; the index:"
+	@echo "$(RUN_OUT)/quarvel-index.html"
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$$(nproc)
 
-# CMake's install: the stripped binary, the man page, the copyright file and
-# the changelog under CMAKE_INSTALL_PREFIX (/usr/local unless configured
+# CMake's install: the stripped binary, the man page, the copyright file,
+# the changelog, the JSON layout and schema and the bash completion under
+# CMAKE_INSTALL_PREFIX (/usr/local unless configured
 # otherwise, or PREFIX=...), below DESTDIR when set.
 PREFIX ?=
 install: program

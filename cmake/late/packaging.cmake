@@ -2,8 +2,11 @@
 # CPack. Included once the quarvel target exists.
 include(GNUInstallDirs)
 
-# The man page carries the project version; installed compressed.
+# The man page carries the project version and the place of the package
+# documents (the JSON layout and its schema); installed compressed.
 set(QUARVEL_MAN_PAGE ${CMAKE_BINARY_DIR}/quarvel.1)
+set(QUARVEL_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
+set(QUARVEL_COMPLETION_DIR ${CMAKE_INSTALL_FULL_DATADIR}/bash-completion/completions)
 configure_file(${CMAKE_SOURCE_DIR}/man/quarvel.1.in ${QUARVEL_MAN_PAGE} @ONLY)
 find_program(QUARVEL_GZIP gzip REQUIRED)
 add_custom_command(
@@ -24,7 +27,28 @@ install(CODE "
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quarvel>\"
       COMMAND_ERROR_IS_FATAL ANY)
   endif()")
-install(FILES ${CMAKE_BINARY_DIR}/man/quarvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man page names the documents where this install puts them: the
+# prefix given to the install (cmake --install --prefix, CPack's /usr) may
+# differ from the one configured.
+install(CODE "
+  set(quarvel_doc_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+  set(quarvel_page \"${CMAKE_BINARY_DIR}/man/quarvel.1.gz\")
+  set(quarvel_completion_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/bash-completion/completions\")
+  if(NOT quarvel_doc_dir STREQUAL \"${QUARVEL_DOC_DIR}\")
+    file(READ \"${QUARVEL_MAN_PAGE}\" quarvel_text)
+    string(REPLACE \"${QUARVEL_DOC_DIR}\" \"\${quarvel_doc_dir}\" quarvel_text \"\${quarvel_text}\")
+    string(REPLACE \"${QUARVEL_COMPLETION_DIR}\" \"\${quarvel_completion_dir}\" quarvel_text \"\${quarvel_text}\")
+    file(WRITE \"${CMAKE_BINARY_DIR}/man/installed/quarvel.1\" \"\${quarvel_text}\")
+    execute_process(COMMAND \"${QUARVEL_GZIP}\" -9 -n -f \"${CMAKE_BINARY_DIR}/man/installed/quarvel.1\"
+      COMMAND_ERROR_IS_FATAL ANY)
+    set(quarvel_page \"${CMAKE_BINARY_DIR}/man/installed/quarvel.1.gz\")
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\" TYPE FILE FILES \"\${quarvel_page}\")")
+# The JSON layout and its schema beside the copyright file; the bash
+# completion where bash-completion looks for it below the prefix.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/json.md ${CMAKE_SOURCE_DIR}/docs/quarvel-stats.schema.json
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/completion/quarvel DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(QUARVEL_PACKAGE_MAINTAINER "Quarvel developers <developers@quarvel.invalid>"
     CACHE STRING "Maintainer named in the Debian package")

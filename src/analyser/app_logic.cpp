@@ -207,11 +207,12 @@ int CAppLogic::process(const char* name) {
     return failOutOfMemory();
   }
   if (parseError || endedEarly) {
-    std::string line = std::string(parser.errorText()) + " at line " + std::to_string(parser.errorLine());
+    // The log keeps the dump's form; the reason shown adds the column.
+    const std::string line = std::string(parser.errorText()) + " at line " + std::to_string(parser.errorLine());
     logText(0, (line + "\n").c_str());
     g_nLastError = kErrorParse;
     logError(0, "CAppLogic::process", "Error while parsing XML data");
-    result = fail(parseErrorCode(parser.errorLine()), line);
+    result = fail(parseErrorCode(parser.errorLine()), line + ", column " + std::to_string(parser.errorColumn()));
   }
   m_pipeline.releaseParser();
   m_stream.setFullStream(reachedEnd ? 1 : 0);

@@ -83,3 +83,5 @@ const char* CParserDriver::errorText() const {
 int64_t CParserDriver::errorOffset() const { return static_cast<int64_t>(XML_GetCurrentByteIndex(m_handle)); }
 
 int64_t CParserDriver::errorLine() const { return static_cast<int64_t>(XML_GetCurrentLineNumber(m_handle)); }
+
+int64_t CParserDriver::errorColumn() const { return static_cast<int64_t>(XML_GetCurrentColumnNumber(m_handle)); }

@@ -46,9 +46,11 @@ class alignas(64) CParserDriver {
   // Frees the parser; the handle becomes null.
   void release();
 
-  // The parser's message for its error, and the line it stopped at (from 1).
+  // The parser's message for its error, the line it stopped at (from 1) and
+  // the column on that line (from 0, as expat and xmlwf count it).
   const char* errorText() const;
   int64_t errorLine() const;
+  int64_t errorColumn() const;
   // True when the parser stopped because it, or the recording of an event,
   // could not allocate memory.
   bool ranOutOfMemory() const {

@@ -18,10 +18,13 @@ const char kUsageText[] =
     "\n"
     "  -d, --directory=DIR    analyse every *.xml file of DIR (any letter case);\n"
     "                           may be given several times\n"
-    "  -r, --recursive        with -d, also the *.xml files of its subdirectories\n"
+    "  -r, --recursive        with -d, also the *.xml files of its subdirectories;\n"
+    "                           a directory operand is walked as -r -d walks it\n"
     "      --files-from=FILE  the inputs are the lines of FILE (- for standard input)\n"
     "  -0, --null             --files-from reads names ended by NUL, not lines\n"
-    "  -o, --output-dir=DIR   write every report into DIR instead of beside its input\n"
+    "  -o, --output-dir=DIR   write every report into DIR instead of beside its\n"
+    "                           input; a file of -d (or a relative list line)\n"
+    "                           keeps its path below that directory in DIR\n"
     "  -j, --jobs=N           analyse up to N inputs at once (default: the number of\n"
     "                           CPUs this process may use); same output as -j 1\n"
     "  -v, --verbose          one line per input on standard error\n"
@@ -45,12 +48,17 @@ const char kUsageText[] =
     "the corpus view of the inputs analysed in full: quarvel-corpus.html, the\n"
     "schema they imply quarvel-corpus.rnc (RELAX NG) and with --json\n"
     "quarvel-corpus.json.\n"
+    "A -d directory without XML files says so. A document that is not well-formed\n"
+    "fails with expat's message, line and column (as xmlwf counts them). On a\n"
+    "terminal, an input over 16 MiB shows its progress and, its size known, the\n"
+    "time left.\n"
     "Proxies come from http_proxy, https_proxy, ftp_proxy, all_proxy and no_proxy;\n"
     "QUARVEL_CA_BUNDLE names a file of CA certificates to trust instead of the\n"
     "system's.\n"
     "\n"
-    "Exit status: 0 all inputs analysed, 1 at least one failed, 2 usage error,\n"
-    "128 + the signal's number when interrupted (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
+    "Exit status: 0 all inputs analysed, 1 at least one failed or none found,\n"
+    "2 usage error, 128 + the signal's number when interrupted (130 Ctrl-C,\n"
+    "143 SIGTERM, 129 SIGHUP).\n";
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "input/input_name.h"
 
@@ -41,28 +42,49 @@ bool sortedEntries(const std::string& directory, std::vector<std::string>& names
   return error == 0;
 }
 
-}  // namespace
-
-void listDirectoryInputs(const std::string& directory, bool recursive, std::vector<std::string>& inputs,
-                         std::vector<ListingProblem>& problems) {
+// Lists directory/below (below "" for the directory itself).
+void listBelow(const std::string& directory, const std::string& below, bool recursive,
+               std::vector<ListedFile>& inputs, std::vector<ListingProblem>& problems) {
+  const std::string here = below.empty() ? directory : joined(directory, below);
   std::vector<std::string> names;
   int error = 0;
-  if (!sortedEntries(directory, names, error)) {
-    problems.push_back({directory, std::string("cannot read directory: ") + std::strerror(error)});
+  if (!sortedEntries(here, names, error)) {
+    problems.push_back({here, std::string("cannot read directory: ") + std::strerror(error)});
     if (names.empty()) return;
   }
   for (const std::string& name : names) {
-    const std::string path = joined(directory, name);
+    const std::string path = joined(here, name);
+    const std::string relative = below.empty() ? name : below + "/" + name;
     if (recursive) {
       struct stat info {};
       if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        listDirectoryInputs(path, true, inputs, problems);
+        listBelow(directory, relative, true, inputs, problems);
         continue;
       }
       if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
     }
-    if (hasXmlExtension(name)) inputs.push_back(path);
+    if (hasXmlExtension(name)) inputs.push_back({path, relative});
   }
+}
+
+}  // namespace
+
+const char kNoXmlFilesMessage[] = "no XML files (*.xml, *.xml.gz, ...)";
+
+void listDirectoryInputs(const std::string& directory, bool recursive, std::vector<ListedFile>& inputs,
+                         std::vector<ListingProblem>& problems) {
+  listBelow(directory, "", recursive, inputs, problems);
+}
+
+std::string mirroredListPath(const std::string& line) {
+  if (line.empty() || line.front() == '/' || line == kStandardInputName || isUrlInputName(line)) return "";
+  const std::filesystem::path path(line);
+  for (const std::filesystem::path& segment : path)
+    if (segment == "..") return "";
+  const std::string shown = path.lexically_normal().string();
+  // A line naming a directory ("a/", ".") is no file to mirror.
+  if (shown.empty() || shown == "." || shown.back() == '/') return "";
+  return shown;
 }
 
 bool readInputList(const std::string& listFile, bool nullSeparated, std::vector<std::string>& inputs,

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -72,10 +73,21 @@ std::string formatByteCount(int64_t bytes) {
   return text;
 }
 
+std::string formatTimeLeft(double seconds) {
+  const long long whole = std::llround(seconds);
+  char text[48];
+  if (whole >= 3600)
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left", whole / 3600, whole / 60 % 60, whole % 60);
+  else
+    std::snprintf(text, sizeof text, "%lld:%02lld left", whole / 60, whole % 60);
+  return text;
+}
+
 std::string formatProgressLine(const std::string& name, int64_t bytesRead, int64_t expectedSize,
                                double seconds, int width) {
   std::string tail;
-  if (expectedSize > 0 && bytesRead <= expectedSize) {
+  const bool sized = expectedSize > 0 && bytesRead <= expectedSize;
+  if (sized) {
     char share[8];
     std::snprintf(share, sizeof share, "%3d%%", static_cast<int>(bytesRead * 100 / expectedSize));
     tail = std::string("  ") + share + "  " + formatByteCount(bytesRead) + " of " + formatByteCount(expectedSize);
@@ -83,6 +95,11 @@ std::string formatProgressLine(const std::string& name, int64_t bytesRead, int64
     tail = "  " + formatByteCount(bytesRead);
   }
   if (seconds > 0) tail += "  " + formatByteCount(static_cast<int64_t>(bytesRead / seconds)) + "/s";
+  if (sized && seconds > 0 && bytesRead > 0) {
+    // At the rate so far; an estimate past a million hours says nothing.
+    const double left = static_cast<double>(expectedSize - bytesRead) * seconds / static_cast<double>(bytesRead);
+    if (left < 3.6e9) tail += "  " + formatTimeLeft(left);
+  }
 
   std::string shownName = displayInputName(name);
   if (width <= 0) return shownName + tail;

@@ -1,7 +1,8 @@
 // The progress line: while a large input is read, one self-updating line on
-// standard error shows the input's name, the share read, the bytes and the
-// rate (the bytes and the rate alone when the size is unknown), and is
-// cleared when the input ends. It is only ever written to a terminal.
+// standard error shows the input's name, the share read, the bytes, the
+// rate and the time left (the bytes and the rate alone when the size is
+// unknown), and is cleared when the input ends. It is only ever written to
+// a terminal.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,13 @@ constexpr int64_t kProgressThreshold = 16 * 1024 * 1024;
 // "1023 B", "1.5 KiB", "16.0 MiB", "2.3 GiB".
 std::string formatByteCount(int64_t bytes);
 
+// "0:42 left", "1:02:03 left": seconds rounded to the nearest.
+std::string formatTimeLeft(double seconds);
+
 // The text of one progress line: the name, the share read when the size is
-// known (and not exceeded), the bytes read (of the size), and the rate when
-// some time has passed. The name is shown as displayInputName shows it. At most
+// known (and not exceeded), the bytes read (of the size), the rate when
+// some time has passed, and then, with the size known, the time left at
+// that rate. The name is shown as displayInputName shows it. At most
 // width - 1 columns when width > 0, so that the terminal never wraps it; a
 // long name is cut at its start and marked "...".
 std::string formatProgressLine(const std::string& name, int64_t bytesRead, int64_t expectedSize,

@@ -111,6 +111,16 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Creates the directories a report path needs (mode 0777 less the umask);
+// false with the reason when one cannot be made.
+bool makeParentDirectories(const std::string& path, std::string& failure) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  if (parent.empty() || std::filesystem::create_directories(parent, error) || !error) return true;
+  failure = "cannot create directory " + escapeControlCharacters(parent.string()) + ": " + error.message();
+  return false;
+}
+
 // The CPUs this process may run on (-j's default).
 int usableCpus() {
   cpu_set_t set;
@@ -143,41 +153,54 @@ void QuarvelApp::tell(const BatchInput& input, const std::string& text) const {
     writeToStandardError(line);
 }
 
+void QuarvelApp::addInput(const std::string& name, std::string relativePath, bool fromOperand) {
+  BatchInput input;
+  input.index = m_inputs.size();
+  input.name = name;
+  input.shownName = displayInputName(name);
+  input.relativePath = std::move(relativePath);
+  input.fromOperand = fromOperand;
+  m_inputs.push_back(std::move(input));
+}
+
+void QuarvelApp::addDirectoryInputs(const std::string& directory, bool recursive) {
+  std::vector<ListedFile> files;
+  std::vector<ListingProblem> problems;
+  listDirectoryInputs(directory, recursive, files, problems);
+  for (const ListingProblem& problem : problems) {
+    std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(problem.path).c_str(), problem.reason.c_str());
+    m_bAnyFailed = true;
+  }
+  if (files.empty() && problems.empty()) {
+    std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(directory).c_str(), kNoXmlFilesMessage);
+    m_bToldNoXmlFiles = true;
+  }
+  for (ListedFile& file : files) addInput(file.path, std::move(file.relativePath), false);
+}
+
 bool QuarvelApp::gatherInputs(const CommandLine& line) {
-  auto add = [this](const std::string& name, bool fromOperand) {
-    BatchInput input;
-    input.index = m_inputs.size();
-    input.name = name;
-    input.shownName = displayInputName(name);
-    input.fromOperand = fromOperand;
-    m_inputs.push_back(std::move(input));
-  };
   bool standardInputListed = false;
   for (const InputSource& source : line.sources) {
-    std::vector<std::string> names;
     switch (source.kind) {
       case InputSource::kOperand:
-        add(source.value, true);
+        // With -r a directory operand is walked as -r -d would walk it.
+        if (line.recursive && isDirectory(source.value))
+          addDirectoryInputs(source.value, true);
+        else
+          addInput(source.value, "", true);
         break;
-      case InputSource::kDirectory: {
-        std::vector<ListingProblem> problems;
-        listDirectoryInputs(source.value, line.recursive, names, problems);
-        for (const ListingProblem& problem : problems) {
-          std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(problem.path).c_str(),
-                       problem.reason.c_str());
-          m_bAnyFailed = true;
-        }
-        for (const std::string& name : names) add(name, false);
+      case InputSource::kDirectory:
+        addDirectoryInputs(source.value, line.recursive);
         break;
-      }
       case InputSource::kFileList: {
+        std::vector<std::string> names;
         std::string reason;
         if (!readInputList(source.value, line.nullSeparated, names, reason)) {
           std::fprintf(stderr, "quarvel: %s: %s\n", displayInputName(source.value).c_str(), reason.c_str());
           m_bAnyFailed = true;
         }
         standardInputListed = standardInputListed || source.value == kStandardInputName;
-        for (const std::string& name : names) add(name, true);
+        for (const std::string& name : names) addInput(name, mirroredListPath(name), true);
         break;
       }
     }
@@ -208,8 +231,9 @@ void QuarvelApp::assignReportPaths(const std::string& outputDirectory) {
   for (BatchInput& input : m_inputs) {
     if (holdsNul(input.name)) continue;  // fails unopened, writes nothing
     bool renamed = false;
-    input.reportPath = assigner.assign(input.name, renamed);
-    while (anotherInputsFile(input.reportPath, input.index)) input.reportPath = assigner.assign(input.name, renamed);
+    input.reportPath = assigner.assign(input.name, input.relativePath, renamed);
+    while (anotherInputsFile(input.reportPath, input.index))
+      input.reportPath = assigner.assign(input.name, input.relativePath, renamed);
     if (renamed) tell(input, "report renamed to " + escapeControlCharacters(input.reportPath));
   }
 }
@@ -241,14 +265,22 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
         failure = analyser.getFailureReason();
         return false;
       })) {
-    if (input.fromOperand && isDirectory(input.name)) failure += " (use -d to analyse a directory)";
+    if (input.fromOperand && isDirectory(input.name)) failure += " (use -d DIR, or -r for its subdirectories)";
     tell(input, failure);
     ok = false;
   }
   row.status = inputStatus(processed, g_nLastError, analyser.getStreamSize(), analyser.isFullStream() != 0, failure);
   // A failed input that gave not one byte has nothing to report; a report
   // of that name from an earlier run stays as it was.
-  const bool reported = processed || analyser.getBytesRead() > 0;
+  bool reported = processed || analyser.getBytesRead() > 0;
+  // A report that keeps its place in the tree below -o may need its
+  // directories first; without them there is nowhere to write it.
+  if (reported && !input.relativePath.empty() && !m_szIndexDirectory.empty() &&
+      !makeParentDirectories(input.reportPath, failure)) {
+    tell(input, failure);
+    ok = false;
+    reported = false;
+  }
   failure.clear();
   if (!guarded("QuarvelApp::analyseInput, writeStatisticalDump", failure, [&] {
         writeStatisticalDump(analyser);
@@ -275,7 +307,8 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     failure.clear();
     const std::string jsonPath = jsonPathBeside(input.reportPath);
     if (guarded("QuarvelApp::analyseInput, writeJsonReport", failure, [&] {
-          return writeJsonReport(analyser, input.name, row.status, jsonPath, failure, m_nCorpusMaxPaths) != 0;
+          return writeJsonReport(analyser, input.name, row.status, jsonPath, failure, input.relativePath,
+                                 m_nCorpusMaxPaths) != 0;
         }, "cannot write " + escapeControlCharacters(jsonPath) + ": ")) {
       row.jsonLink = linkFrom(m_szIndexDirectory, jsonPath);
     } else {
@@ -546,10 +579,16 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_inputs.clear();
   m_results.clear();
   m_bAnyFailed = false;
+  m_bToldNoXmlFiles = false;
   m_pCorpus.reset();
   m_interruption.reset();
   if (line.merge) return runMerge(line);
   if (!gatherInputs(line)) return kUsageStatus;
+  if (m_inputs.empty()) {
+    // Nothing found is no success; a run that already said why stays quiet.
+    if (!m_bAnyFailed && !m_bToldNoXmlFiles) std::fputs("quarvel: no input found\n", stderr);
+    m_bAnyFailed = true;
+  }
   if (m_inputs.size() > 1 || line.corpus) m_pCorpus = std::make_unique<CCorpusBuilder>(m_nCorpusMaxPaths);
   assignReportPaths(line.outputDirectory);
 

@@ -32,6 +32,10 @@ struct BatchInput {
   std::string name;        // as given to the analyser ("-" for standard input)
   std::string shownName;   // displayInputName(name): the only form shown
   std::string reportPath;  // assigned before the first input is analysed
+  // Its path below its -d directory, or its list line when that is a
+  // relative path (mirroredListPath); "" otherwise. With -o the report keeps
+  // this place below the output directory.
+  std::string relativePath;
   bool fromOperand = false;  // an operand or list line, not a -d entry
   Status status = kNotStarted;
   bool reportWritten = false;
@@ -59,6 +63,10 @@ class QuarvelApp {
   // Expands the command line's sources into m_inputs; false after a usage
   // error (already reported).
   bool gatherInputs(const CommandLine& line);
+  // Adds the files a directory lists (-d, or an operand with -r); says so
+  // on standard error when it has none, or cannot be read.
+  void addDirectoryInputs(const std::string& directory, bool recursive);
+  void addInput(const std::string& name, std::string relativePath, bool fromOperand);
   void assignReportPaths(const std::string& outputDirectory);
   // Process, text dump, report and JSON figures of one input; records the
   // outcome and the input's row of the index. Runs on any worker, for
@@ -91,6 +99,7 @@ class QuarvelApp {
   int64_t m_nCorpusMaxPaths = kDefaultCorpusMaxPaths;  // --corpus-max-paths
   std::atomic<bool> m_bAnyFailed{false};
   COrderedOutput* m_pOutput = nullptr;  // while the inputs run
+  bool m_bToldNoXmlFiles = false;  // a directory of the run said it has no XML files
   bool m_bVerbose = false;
   bool m_bLeaveLastAnalysis = false;
   int m_nReadSize = 0;

@@ -273,12 +273,13 @@ void writeCorpusSection(CJsonWriter& out, const CAppLogic& analyser, std::string
 }
 
 void writeJsonDocument(CJsonWriter& out, CAppLogic& analyser, std::string_view inputName, std::string_view status,
-                       int64_t corpusMaxPaths) {
+                       std::string_view relativePath, int64_t corpusMaxPaths) {
   const CGainFigures gains = computeGainFigures(analyser);
   out.beginObject();
   out.member("format", "quarvel-stats");
   out.member("version", kJsonLayoutVersion);
   out.member("input", nameToUtf8(displayInputName(inputName)));
+  out.member("relativePath", relativePath.empty() ? Json(nullptr) : Json(nameToUtf8(relativePath)));
   out.member("status", nameToUtf8(status));
   out.member("stream", streamSection(analyser));
   writePatternSection(out, analyser);
@@ -310,18 +311,20 @@ std::string reportPathBeside(std::string_view jsonPath) {
 }
 
 std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
-                             int64_t corpusMaxPaths) {
-  return collectJson(
-      [&](CJsonWriter& out) { writeJsonDocument(out, analyser, inputName, status, corpusMaxPaths); });
+                             std::string_view relativePath, int64_t corpusMaxPaths) {
+  return collectJson([&](CJsonWriter& out) {
+    writeJsonDocument(out, analyser, inputName, status, relativePath, corpusMaxPaths);
+  });
 }
 
 int writeJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
-                    const std::string& path, std::string& failure, int64_t corpusMaxPaths) {
+                    const std::string& path, std::string& failure, std::string_view relativePath,
+                    int64_t corpusMaxPaths) {
   return writeFileFrom(
       path,
       [&](const CTextSink& sink) {
         CJsonWriter out(sink);
-        writeJsonDocument(out, analyser, inputName, status, corpusMaxPaths);
+        writeJsonDocument(out, analyser, inputName, status, relativePath, corpusMaxPaths);
       },
       failure);
 }

@@ -26,8 +26,12 @@ std::string reportPathBeside(std::string_view jsonPath);
 // report shows as N/A, and a minimum no value ever lowered, is null. It ends
 // with the input's row of the batch index and, for an input analysed in
 // full with at most `corpusMaxPaths` distinct paths, its corpus facts, so
-// that a later run can merge it (else why they were left out).
+// that a later run can merge it (else why they were left out). relativePath
+// is the input's path below its -d directory or as its list line gave it
+// (null in the JSON when empty), so that inputs of runs over differently
+// named directories can be matched.
 std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
+                             std::string_view relativePath = {},
                              int64_t corpusMaxPaths = kDefaultCorpusMaxPaths);
 
 // Writes that document to `path` as it is made (never whole in memory),
@@ -35,5 +39,5 @@ std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, st
 // 0 with the reason in `failure`, an earlier file at `path` then left
 // untouched.
 int writeJsonReport(CAppLogic& analyser, std::string_view inputName, std::string_view status,
-                    const std::string& path, std::string& failure,
+                    const std::string& path, std::string& failure, std::string_view relativePath = {},
                     int64_t corpusMaxPaths = kDefaultCorpusMaxPaths);

@@ -105,6 +105,14 @@ std::string reportPathFor(std::string_view inputName, const std::string& outputD
   return path + beside.substr(beside.rfind('/') + 1);
 }
 
+std::string mirroredReportPath(std::string_view inputName, std::string_view relativePath,
+                               const std::string& outputDirectory) {
+  if (outputDirectory.empty() || relativePath.empty()) return reportPathFor(inputName, outputDirectory);
+  std::string path = outputDirectory;
+  if (path.back() != '/') path += '/';
+  return path + reportFileName(relativePath);
+}
+
 namespace {
 
 // The directory part of a path ("" for a bare name) and its last segment.
@@ -129,8 +137,8 @@ std::string resolvedPath(const std::string& path) {
 
 }  // namespace
 
-std::string CReportPathAssigner::assign(std::string_view inputName, bool& renamed) {
-  const std::string natural = reportPathFor(inputName, m_szOutputDirectory);
+std::string CReportPathAssigner::assign(std::string_view inputName, std::string_view relativePath, bool& renamed) {
+  const std::string natural = mirroredReportPath(inputName, relativePath, m_szOutputDirectory);
   renamed = false;
   if (m_taken.insert(resolvedPath(natural)).second) return natural;
 

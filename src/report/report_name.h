@@ -20,17 +20,25 @@ std::string reportFileName(std::string_view inputName);
 // reportFileName when outputDirectory is empty.
 std::string reportPathFor(std::string_view inputName, const std::string& outputDirectory);
 
+// The report path of an input that keeps its place below outputDirectory:
+// outputDirectory/ + the report name of relativePath ("sub/a.xml" gives
+// OUT/sub/a.stats.html). reportPathFor when either is empty.
+std::string mirroredReportPath(std::string_view inputName, std::string_view relativePath,
+                               const std::string& outputDirectory);
+
 // Gives the inputs of one run their report paths, in batch order, so that
-// no two write the same file. Paths are compared with their directory
-// resolved ("a.xml" and "./a.xml" collide). An input whose path is taken
-// gets NAME-2.stats.html, NAME-3.stats.html, ..., the first not assigned yet.
+// no two write the same file. An input with a relative path (below its -d
+// directory, or a list line) keeps it below the output directory
+// (mirroredReportPath). Paths are compared with their directory resolved
+// ("a.xml" and "./a.xml" collide). An input whose path is taken gets
+// NAME-2.stats.html, NAME-3.stats.html, ..., the first not assigned yet.
 class CReportPathAssigner {
  public:
   explicit CReportPathAssigner(std::string outputDirectory) : m_szOutputDirectory(std::move(outputDirectory)) {}
 
   // The next input's report path; renamed is set when it is not the
   // input's own report name because that was taken.
-  std::string assign(std::string_view inputName, bool& renamed);
+  std::string assign(std::string_view inputName, std::string_view relativePath, bool& renamed);
 
  private:
   std::string m_szOutputDirectory;

@@ -18,7 +18,7 @@ TEST(Process, EmptyFileFailsAsAFullEmptyAnalysis) {
   g_nLastError = 0;
   EXPECT_EQ(analyseDocument(logic, ""), 0);
   EXPECT_EQ(g_nLastError, 5001);
-  EXPECT_EQ(logic.getFailureReason(), "no element found at line 1");
+  EXPECT_EQ(logic.getFailureReason(), "no element found at line 1, column 0");
   EXPECT_EQ(logic.isFullStream(), 1);
   EXPECT_EQ(logic.getStreamSize(), 0);
   EXPECT_EQ(logic.getNbTotalElements(), 0);
@@ -32,22 +32,24 @@ TEST(Process, InputThatEndsBeforeItsDocumentFailsAfterAFullRead) {
     std::string doc;
     const char* message;
     int32_t line;
+    int32_t column;
     int32_t elements;
   };
   const Case cases[] = {
-      {"  \n ", "no element found", 2, 0},
-      {"<?xml version='1.0'?>\n", "no element found", 2, 0},
-      {"<r><a>", "no element found", 1, 2},
-      {"<r><!-- open", "unclosed token", 1, 1},
-      {"<r>\xC3", "partial character", 1, 1},
-      {"<r>\n<a>12</a>\n<a>13</a>\n", "no element found", 4, 3},
+      {"  \n ", "no element found", 2, 1, 0},
+      {"<?xml version='1.0'?>\n", "no element found", 2, 0, 0},
+      {"<r><a>", "no element found", 1, 6, 2},
+      {"<r><!-- open", "unclosed token", 1, 3, 1},
+      {"<r>\xC3", "partial character", 1, 3, 1},
+      {"<r>\n<a>12</a>\n<a>13</a>\n", "no element found", 4, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doc);
     CAppLogic logic;
     g_nLastError = 0;
     EXPECT_EQ(analyseDocument(logic, c.doc), 0);
-    EXPECT_EQ(logic.getFailureReason(), std::string(c.message) + " at line " + std::to_string(c.line));
+    EXPECT_EQ(logic.getFailureReason(), std::string(c.message) + " at line " + std::to_string(c.line) + ", column " +
+                                            std::to_string(c.column));
     EXPECT_EQ(g_nLastError, 5000 + c.line);
     EXPECT_EQ(logic.isFullStream(), 1);
     EXPECT_EQ(logic.getStreamSize(), static_cast<int32_t>(c.doc.size()));
@@ -85,9 +87,9 @@ TEST(Process, SyntaxErrorFiguresCoverTheBytesBeforeTheError) {
     const char* reason;
   };
   const Row rows[] = {
-      {first + second, 1031, 12, 4, "mismatched tag at line 13"},
-      {cutTag, 1030, 10, 4 + 4 + 2, "not well-formed (invalid token) at line 11"},
-      {repeated, 1020, 10, 4 + 1, "duplicate attribute at line 11"},
+      {first + second, 1031, 12, 4, "mismatched tag at line 13, column 2"},
+      {cutTag, 1030, 10, 4 + 4 + 2, "not well-formed (invalid token) at line 11, column 943"},
+      {repeated, 1020, 10, 4 + 1, "duplicate attribute at line 11, column 933"},
   };
   for (const Row& row : rows) {
     for (int size : {1024, 7, 65536}) {
@@ -196,7 +198,7 @@ TEST(Process, HugeTokenAtTheEndIsStillParsed) {
   CAppLogic logic;
   EXPECT_EQ(analyseDocument(logic, doc), 0);
   EXPECT_EQ(logic.getNbTotalElements(), 2);
-  EXPECT_EQ(logic.getFailureReason(), "no element found at line 1");
+  EXPECT_EQ(logic.getFailureReason(), "no element found at line 1, column 3145740");
   EXPECT_EQ(logic.isFullStream(), 1);
   EXPECT_EQ(analyseDocument(logic, doc + "</r>"), 1);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "app/command_line.h"
 #include "support/test_support.h"
 
@@ -87,8 +89,17 @@ TEST(Program, Grammar) {
       {{"d", "data"}, 0, data, ""},
       {{"/d", "data"}, 0, data, ""},
       {{"--directory=data/"}, 0, data, ""},
-      {{"-d", "empty"}, 0, {}, ""},
       {{"-r", "-d", "data"}, 0, {"data/one.stats.html", "data/sub/three.stats.html", "data/two.stats.html"}, ""},
+      // -r walks a directory operand as -r -d does.
+      {{"-r", "data"}, 0, {"data/one.stats.html", "data/sub/three.stats.html", "data/two.stats.html"}, ""},
+      // A directory without XML files says so; with nothing found at all
+      // the run fails.
+      {{"-d", "empty", "a.xml"}, 0, {"a.stats.html"}, "quarvel: empty: no XML files (*.xml, *.xml.gz, ...)\n"},
+      {{"-d", "empty"}, 1, {}, "quarvel: empty: no XML files (*.xml, *.xml.gz, ...)\n"},
+      {{"-r", "-d", "empty"}, 1, {}, "quarvel: empty: no XML files (*.xml, *.xml.gz, ...)\n"},
+      {{"-d", "data/sub", "-d", "empty"}, 0, {"data/sub/three.stats.html"},
+       "quarvel: empty: no XML files (*.xml, *.xml.gz, ...)\n"},
+      {{"--files-from=blank.txt"}, 1, {}, "quarvel: no input found\n"},
       {{"-o", "out", "a.xml", "-d", "data"}, 0, {"out/a.stats.html", "out/one.stats.html", "out/two.stats.html"}, ""},
       {{"-j", "1", "a.xml"}, 0, {"a.stats.html"}, ""},
       {{"-j", "1024", "a.xml", "b.xml"}, 0, {"a.stats.html", "b.stats.html"}, ""},
@@ -107,7 +118,7 @@ TEST(Program, Grammar) {
       {{"--", "-v", "a.xml"}, 1, {"a.stats.html"},
        "quarvel: -v: cannot open file: No such file or directory\n"},
       {{"data"}, 1, {},
-       "quarvel: data: cannot open file: Is a directory (use -d to analyse a directory)\n"},
+       "quarvel: data: cannot open file: Is a directory (use -d DIR, or -r for its subdirectories)\n"},
       {{"-d", "nowhere", "a.xml"}, 1, {"a.stats.html"},
        "quarvel: nowhere: cannot read directory: No such file or directory\n"},
       // Usage errors: nothing is analysed.
@@ -149,6 +160,8 @@ TEST(Program, Grammar) {
     dir.write("hidden/.xml", "<d/>");
     std::filesystem::create_directory(dir.path() + "/out");
     std::filesystem::create_directory(dir.path() + "/empty");
+    dir.write("empty/notes.txt", "not xml");
+    dir.write("blank.txt", "\n\n");
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
     auto result = runQuarvel(c.args, dir.path());
@@ -226,6 +239,73 @@ TEST(Program, JsonOutputsAndTheIndex) {
   single.write("one.xml", "<a/>");
   EXPECT_EQ(runQuarvel({"--json", "one.xml"}, single.path()).status, 0);
   EXPECT_EQ(entries(single.path()), (std::vector<std::string>{"one.stats.html", "one.stats.json", "one.xml"}));
+}
+
+// With -o, a file found through -d (or a relative list line) keeps its
+// place below the output directory; the index links and the JSON follow.
+TEST(Program, OutputMirrorsTheInputTree) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> reports;
+    std::string err;
+  };
+  const std::vector<std::string> tree = {"tree/a/doc.stats.html", "tree/b/doc.stats.html", "tree/doc.stats.html"};
+  const Case cases[] = {
+      {{"-r", "-d", "tree", "-o", "out"}, {"out/a/doc.stats.html", "out/b/doc.stats.html", "out/doc.stats.html"}, ""},
+      {{"-r", "tree/", "-o", "out"}, {"out/a/doc.stats.html", "out/b/doc.stats.html", "out/doc.stats.html"}, ""},
+      {{"-r", "-d", "tree"}, tree, ""},
+      {{"-d", "tree/a", "-d", "other/a", "-o", "out"},
+       {"out/doc-2.stats.html", "out/doc.stats.html"},
+       "quarvel: other/a/doc.xml: report renamed to out/doc-2.stats.html\n"},
+      {{"-r", "-d", "tree", "-d", "other", "-o", "out"},
+       {"out/a/doc-2.stats.html", "out/a/doc.stats.html", "out/b/doc.stats.html", "out/doc.stats.html"},
+       "quarvel: other/a/doc.xml: report renamed to out/a/doc-2.stats.html\n"},
+      {{"--files-from=list.txt", "-o", "out"},
+       {"out/doc.stats.html", "out/tree/a/doc.stats.html", "out/tree/b/doc.stats.html"}, ""},
+      // Operands keep their last segment.
+      {{"tree/a/doc.xml", "-o", "out"}, {"out/doc.stats.html"}, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("tree/a/doc.xml", "<a/>");
+    dir.write("tree/b/doc.xml", "<b/>");
+    dir.write("tree/doc.xml", "<c/>");
+    dir.write("other/a/doc.xml", "<d/>");
+    dir.write("list.txt", "tree/a/doc.xml\n./tree//b/doc.xml\n" + dir.path() + "/tree/doc.xml\n");
+    std::filesystem::create_directory(dir.path() + "/out");
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    const auto result = runQuarvel(c.args, dir.path());
+    EXPECT_EQ(result.status, 0) << shown << result.err;
+    EXPECT_EQ(result.err, c.err) << shown;
+    EXPECT_EQ(reportsBelow(dir.path()), c.reports) << shown;
+  }
+
+  TempDir dir;
+  dir.write("tree/a/doc.xml", "<a/>");
+  dir.write("tree/b/deeper/doc.xml", "<b/>");
+  std::filesystem::create_directory(dir.path() + "/out");
+  ASSERT_EQ(runQuarvel({"--json", "-r", "-d", "tree", "-o", "out", "tree/a/doc.xml"}, dir.path()).status, 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir.path() + "/out/b/deeper").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0777 & ~mask);
+  EXPECT_NE(readFile(dir.path() + "/out/b/deeper/doc.stats.json").find("\"relativePath\": \"b/deeper/doc.xml\""),
+            std::string::npos);
+  EXPECT_NE(readFile(dir.path() + "/out/doc.stats.json").find("\"relativePath\": null"), std::string::npos);
+  const std::string index = readFile(dir.path() + "/out/quarvel-index.html");
+  EXPECT_NE(index.find("href=\"b/deeper/doc.stats.html\""), std::string::npos) << index;
+
+  // A directory that cannot be made fails its input alone.
+  TempDir blocked;
+  blocked.write("tree/a/doc.xml", "<a/>");
+  blocked.write("tree/b.xml", "<b/>");
+  blocked.write("out/a", "a file where the directory would go");
+  const auto result = runQuarvel({"-r", "-d", "tree", "-o", "out"}, blocked.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("quarvel: tree/a/doc.xml: cannot create directory out/a: ", 0), 0u) << result.err;
+  EXPECT_TRUE(fileExists(blocked.path() + "/out/b.stats.html"));
 }
 
 TEST(Program, RecursiveDirectoryOrder) {
@@ -331,7 +411,7 @@ TEST(Program, StandardInput) {
   TempDir dir;
   auto broken = runQuarvel({"-"}, dir.path(), RunSetup{"<a></b>", {}});
   EXPECT_EQ(broken.status, 1);
-  EXPECT_EQ(broken.err, "quarvel: standard input: mismatched tag at line 1\n");
+  EXPECT_EQ(broken.err, "quarvel: standard input: mismatched tag at line 1, column 5\n");
 }
 
 // The log goes to the output directory, else the working directory, never

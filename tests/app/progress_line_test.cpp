@@ -68,6 +68,17 @@ TEST(ProgressLineTest, ByteCounts) {
   for (const auto& c : cases) EXPECT_EQ(formatByteCount(c.bytes), c.text) << c.bytes;
 }
 
+TEST(ProgressLineTest, TimeLeft) {
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {0, "0:00 left"}, {0.4, "0:00 left"}, {59.6, "1:00 left"}, {3599, "59:59 left"},
+      {3600, "1:00:00 left"}, {100 * 3600 + 61, "100:01:01 left"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatTimeLeft(c.seconds), c.text) << c.seconds;
+}
+
 TEST(ProgressLineTest, LineText) {
   const struct {
     const char* name;
@@ -77,8 +88,11 @@ TEST(ProgressLineTest, LineText) {
     const char* text;
   } cases[] = {
       {"big.xml", 0, 20 * kMiB, 0, 0, "big.xml    0%  0 B of 20.0 MiB"},
-      {"big.xml", 5 * kMiB, 20 * kMiB, 2, 0, "big.xml   25%  5.0 MiB of 20.0 MiB  2.5 MiB/s"},
-      {"big.xml", 20 * kMiB, 20 * kMiB, 4, 0, "big.xml  100%  20.0 MiB of 20.0 MiB  5.0 MiB/s"},
+      {"big.xml", 5 * kMiB, 20 * kMiB, 2, 0, "big.xml   25%  5.0 MiB of 20.0 MiB  2.5 MiB/s  0:06 left"},
+      {"big.xml", 20 * kMiB, 20 * kMiB, 4, 0, "big.xml  100%  20.0 MiB of 20.0 MiB  5.0 MiB/s  0:00 left"},
+      // The time left at the rate so far, with hours when it takes that long.
+      {"big.xml", 1024 * kMiB, 100 * 1024 * kMiB, 60, 0, "big.xml    1%  1.0 GiB of 100.0 GiB  17.1 MiB/s  1:39:00 left"},
+      {"big.xml", 1024 * kMiB, 100 * 1024 * kMiB, 0, 0, "big.xml    1%  1.0 GiB of 100.0 GiB"},
       // Unknown size, and a size that turned out too small: bytes and rate.
       {"http://h/x", 17 * kMiB, -1, 2, 0, "http://h/x  17.0 MiB  8.5 MiB/s"},
       {"grown.xml", 21 * kMiB, 20 * kMiB, 1, 0, "grown.xml  21.0 MiB  21.0 MiB/s"},
@@ -144,7 +158,7 @@ TEST(ProgressLineTest, LargeInputShowsAtOnceRedrawsAtMostTenTimesASecondAndEndsC
 
   terminal.now += CProgressLine::kRedrawSeconds;
   terminal.read(4 * kMiB, 5 * kMiB, size);
-  EXPECT_EQ(visibleLine(terminal.output), "big.xml   20%  4.0 MiB of 20.0 MiB  40.2 MiB/s");
+  EXPECT_EQ(visibleLine(terminal.output), "big.xml   20%  4.0 MiB of 20.0 MiB  40.2 MiB/s  0:00 left");
 
   terminal.line.onInputEnd();
   EXPECT_TRUE(isBlank(visibleLine(terminal.output))) << visibleLine(terminal.output);
@@ -163,7 +177,7 @@ TEST(ProgressLineTest, ShorterRedrawLeavesNothingBehind) {
   terminal.width = 60;
   terminal.now += 1;
   terminal.read(0, 16 * 1024, 20 * kMiB);
-  EXPECT_EQ(visibleLine(terminal.output), ".../a/big/input.xml    0%  16.0 KiB of 20.0 MiB  16.0 KiB/s  ");
+  EXPECT_EQ(visibleLine(terminal.output), "....xml    0%  16.0 KiB of 20.0 MiB  16.0 KiB/s  21:19 left  ");
   terminal.line.onInputEnd();
   EXPECT_TRUE(isBlank(visibleLine(terminal.output)));
 }

@@ -101,7 +101,7 @@ TEST(ReportSafety, ForgedLineFileName) {
   auto result = runQuarvel({"-v", "-d", "d"}, dir.path());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            "quarvel: d/evil\\nquarvel: fake.xml: wrote fake.stats.html\\e[2J\\t.xml: mismatched tag at line 1\n");
+            "quarvel: d/evil\\nquarvel: fake.xml: wrote fake.stats.html\\e[2J\\t.xml: mismatched tag at line 1, column 5\n");
   // The report itself keeps the real name, beside its input.
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/d/evil\nquarvel: fake.xml: wrote fake.stats.html\x1b[2J\t.stats.html"));
 }

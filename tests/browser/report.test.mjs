@@ -518,7 +518,7 @@ describe('batch index', { concurrency: 1 }, () => {
   test('one row per input in batch order, the totals first, links to existing reports', async () => {
     const rows = await rowsOf();
     assert.deepEqual(rows.map((r) => r.cells[0]), INPUTS.map(([name]) => `in/${name}`));
-    assert.match(rows[1].cells[2], /^failed: mismatched tag at line 1$/);
+    assert.match(rows[1].cells[2], /^failed: mismatched tag at line 1, column 8$/);
     for (const row of rows) {
       assert.ok(row.href, `${row.cells[0]}: no link`);
       const file = decodeURIComponent(new URL(row.href).pathname);
@@ -615,4 +615,58 @@ describe('corpus page', { concurrency: 1 }, () => {
     const backs = await page.$$eval('#tree tbody tr', (rows) => rows.map((row) => getComputedStyle(row.cells[1]).backgroundColor));
     assert.notEqual(backs[0], backs[1]);
   });
+});
+
+// At 1280 x 800 the index and the corpus page fit the window: no horizontal
+// scroll bar (headers and long names wrap), and every figure stays on one
+// line. For the examples, and for a batch of CLDR locale files named by their
+// long absolute paths (Debian's unicode-cldr-core).
+describe('pages at 1280 x 800', { concurrency: 1 }, () => {
+  const CLDR = '/usr/share/unicode/cldr/common/main';
+  const widthDir = path.join(work, 'width');
+  const batches = {
+    examples: () => ['-d', path.join(sourceDir, 'examples')],
+    cldr: () => {
+      assert.ok(fs.existsSync(CLDR), `${CLDR} not found: scripts/install-deps installs it (Debian package unicode-cldr-core)`);
+      const names = fs.readdirSync(CLDR).filter((n) => n.endsWith('.xml')).sort();
+      // Every twentieth file: some forty locales, short names and long ones.
+      return names.filter((_, i) => i % 20 === 0).map((n) => path.join(CLDR, n));
+    },
+  };
+
+  async function measure(file, shot) {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    try {
+      await page.goto(pathToFileURL(file).href, { waitUntil: 'load' });
+      const sizes = await page.evaluate(() => ({
+        scroll: document.documentElement.scrollWidth,
+        client: document.documentElement.clientWidth,
+      }));
+      // A figure on more than one line has more than one line box.
+      const wrapped = await page.$$eval('td.number', (cells) => cells.filter((cell) => {
+        const range = document.createRange();
+        range.selectNodeContents(cell);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size > 1;
+      }).map((cell) => cell.textContent));
+      return { ...sizes, wrapped };
+    } finally {
+      await page.screenshot({ path: path.join(shotDir, shot), fullPage: false });
+      await page.close();
+    }
+  }
+
+  for (const [name, argumentsOf] of Object.entries(batches)) {
+    test(`${name}: the index and the corpus page have no horizontal scroll bar`, async () => {
+      const out = path.join(widthDir, name);
+      fs.rmSync(out, { recursive: true, force: true });
+      fs.mkdirSync(out, { recursive: true });
+      const run = spawnSync(quarvel, ['-o', out, ...argumentsOf()], { encoding: 'utf8' });
+      assert.equal(run.status, 0, run.stderr);
+      for (const page of ['quarvel-index.html', 'quarvel-corpus.html']) {
+        const { scroll, client, wrapped } = await measure(path.join(out, page), `width-${name}-${page}.png`);
+        assert.ok(scroll <= client, `${name} ${page}: ${scroll} px wide in a window of ${client} px`);
+        assert.deepEqual(wrapped, [], `${name} ${page}: figures on more than one line`);
+      }
+    });
+  }
 });

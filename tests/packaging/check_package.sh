@@ -36,7 +36,8 @@ for library in libexpat1 libcurl4; do
 done
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/quarvel ./usr/share/man/man1/quarvel.1.gz ./usr/share/doc/quarvel/copyright \
-  ./usr/share/doc/quarvel/changelog.gz; do
+  ./usr/share/doc/quarvel/changelog.gz ./usr/share/doc/quarvel/json.md \
+  ./usr/share/doc/quarvel/quarvel-stats.schema.json ./usr/share/bash-completion/completions/quarvel; do
   grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
 done
 
@@ -62,11 +63,24 @@ grep -qx "License: Expat" "$doc/copyright" || fail "copyright file names no Expa
 zcat "$doc/changelog.gz" | head -n1 | grep -q "^quarvel ($version) " || fail "changelog: $(zcat "$doc/changelog.gz" | head -n1)"
 zcat "$scratch/root/usr/share/man/man1/quarvel.1.gz" | grep -q "^\.TH QUARVEL 1 .*quarvel $version" ||
   fail "man page of another version"
+# The man page names the documents and the completion where this install
+# put them: /usr in the package, the prefix of an install elsewhere.
+names_place() {
+  local page=$1 prefix=$2
+  for path in "$prefix/share/doc/quarvel/json.md" "$prefix/share/doc/quarvel/quarvel\\-stats.schema.json" \
+    "$prefix/share/bash-completion/completions/quarvel"; do
+    zcat "$page" | grep -qF "$path" || fail "$page does not name $path"
+  done
+}
+names_place "$scratch/root/usr/share/man/man1/quarvel.1.gz" /usr
+cmp -s "$top/docs/json.md" "$doc/json.md" || fail "json.md in the package differs from docs/json.md"
 
 # Stripped, in the package and by a stripped install, down to the compiler's
 # identification.
 cmake --install "$build" --strip --prefix "$scratch/install" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log"; fail "cmake --install --strip"; }
+names_place "$scratch/install/share/man/man1/quarvel.1.gz" "$scratch/install"
+[[ -f $scratch/install/share/bash-completion/completions/quarvel ]] || fail "no completion below the install prefix"
 for binary in "$quarvel" "$scratch/install/bin/quarvel"; do
   sections=$(readelf -SW "$binary")
   for section in .symtab .debug_info .comment; do

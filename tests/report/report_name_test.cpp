@@ -86,9 +86,41 @@ TEST(ReportName, CollisionsAreAssignedInBatchOrder) {
   CReportPathAssigner assigner("");
   for (const Case& c : batch) {
     bool renamed = !c.renamed;
-    EXPECT_EQ(assigner.assign(c.input, renamed), c.report) << c.input;
+    EXPECT_EQ(assigner.assign(c.input, "", renamed), c.report) << c.input;
     EXPECT_EQ(renamed, c.renamed) << c.input;
   }
+}
+
+// Into an output directory, an input with a relative path keeps it there;
+// one without keeps its last segment; collisions still move to NAME-N.
+TEST(ReportName, RelativePathsAreMirroredIntoTheOutputDirectory) {
+  testing_support::TempDir dir;
+  testing_support::ScopedWorkingDirectory here(dir.path());
+  struct Case {
+    const char* input;
+    const char* relative;
+    const char* report;
+    bool renamed;
+  } batch[] = {
+      {"tree/a/doc.xml", "a/doc.xml", "out/a/doc.stats.html", false},
+      {"tree/b/doc.xml", "b/doc.xml", "out/b/doc.stats.html", false},
+      {"tree/doc.xml", "doc.xml", "out/doc.stats.html", false},
+      {"other/a/doc.XML", "a/doc.XML", "out/a/doc-2.stats.html", true},  // a second -d
+      {"elsewhere/doc.xml", "", "out/doc-2.stats.html", true},         // an operand
+      {"tree/a.b/.hidden", "a.b/.hidden", "out/a.b/.hidden.stats.html", false},
+      {"-", "", "out/stdin.stats.html", false},
+  };
+  CReportPathAssigner assigner("out/");
+  for (const Case& c : batch) {
+    bool renamed = !c.renamed;
+    EXPECT_EQ(assigner.assign(c.input, c.relative, renamed), c.report) << c.input;
+    EXPECT_EQ(renamed, c.renamed) << c.input;
+  }
+  // Without an output directory a report stays beside its input.
+  CReportPathAssigner beside("");
+  bool renamed = true;
+  EXPECT_EQ(beside.assign("tree/a/doc.xml", "a/doc.xml", renamed), "tree/a/doc.stats.html");
+  EXPECT_FALSE(renamed);
 }
 
 TEST(ReportName, UrlReportsAreNamedAfterTheirLastPathSegmentInTheWorkingDirectory) {
