@@ -53,11 +53,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUARVEL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The runtime dependencies are read from the binary when dpkg-shlibdeps is
-# there (dpkg-dev), and stated otherwise.
+# there (dpkg-dev), and stated otherwise. The decoders' libraries are opened
+# with dlopen, which the binary does not show: they are stated always, with
+# the versions that the libraries' symbols files give for the functions used.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "zlib1g (>= 1:1.1.4), libbz2-1.0, liblzma5 (>= 5.1.1alpha+20120614), libzstd1 (>= 1.5.2)")
 find_program(QUARVEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUARVEL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libexpat1, libcurl4")
+  string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libexpat1, libcurl4, ")
 endif()
 include(CPack)
