@@ -19,11 +19,11 @@ struct CBzip2Library {
 const CBzip2Library& bzip2() {
   static const CBzip2Library library = [] {
     CBzip2Library b;
-    b.loaded = loadLibraryFunctions("libbz2.so.1.0",
-                                    {libraryFunction("BZ2_bzDecompressInit", b.init),
-                                     libraryFunction("BZ2_bzDecompress", b.decompress),
-                                     libraryFunction("BZ2_bzDecompressEnd", b.end)},
-                                    b.failure);
+    b.loaded = loadLibraryFunctions(
+        "libbz2.so.1.0",
+        {libraryFunction("BZ2_bzDecompressInit", b.init), libraryFunction("BZ2_bzDecompress", b.decompress),
+         libraryFunction("BZ2_bzDecompressEnd", b.end)},
+        b.failure);
     return b;
   }();
   return library;

@@ -20,12 +20,11 @@ struct CZlib {
 const CZlib& zlib() {
   static const CZlib library = [] {
     CZlib z;
-    z.loaded = loadLibraryFunctions("libz.so.1",
-                                    {libraryFunction("inflateInit2_", z.inflateInit2_),
-                                     libraryFunction("inflate", z.inflate),
-                                     libraryFunction("inflateReset", z.inflateReset),
-                                     libraryFunction("inflateEnd", z.inflateEnd)},
-                                    z.failure);
+    z.loaded = loadLibraryFunctions(
+        "libz.so.1",
+        {libraryFunction("inflateInit2_", z.inflateInit2_), libraryFunction("inflate", z.inflate),
+         libraryFunction("inflateReset", z.inflateReset), libraryFunction("inflateEnd", z.inflateEnd)},
+        z.failure);
     return z;
   }();
   return library;

@@ -2,8 +2,7 @@
 
 #include <dlfcn.h>
 
-bool loadLibraryFunctions(const char* soname, std::initializer_list<CLibraryFunction> functions,
-                          std::string& reason) {
+bool loadLibraryFunctions(const char* soname, std::initializer_list<CLibraryFunction> functions, std::string& reason) {
   void* library = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = ::dlerror();

@@ -8,17 +8,16 @@
 // One function to look up: its symbol name and where its address goes.
 struct CLibraryFunction {
   const char* name;
-  void* slot;                                    // the function pointer to set
-  void (*assign)(void* slot, void* address);     // sets it, in its own type
+  void* slot;                                 // the function pointer to set
+  void (*assign)(void* slot, void* address);  // sets it, in its own type
 };
 
 // The entry for the function `name`, whose address goes into `slot` (typed
 // from the library's header, so that a call through it is checked).
 template <class Function>
 CLibraryFunction libraryFunction(const char* name, Function*& slot) {
-  return {name, &slot, [](void* target, void* address) {
-            *static_cast<Function**>(target) = reinterpret_cast<Function*>(address);
-          }};
+  return {name, &slot,
+          [](void* target, void* address) { *static_cast<Function**>(target) = reinterpret_cast<Function*>(address); }};
 }
 
 // Opens the library `soname` (it stays open for the rest of the process) and
@@ -26,5 +25,4 @@ CLibraryFunction libraryFunction(const char* name, Function*& slot) {
 // the library or one of the functions is missing; the table is then not to
 // be used. Not thread-safe by itself: call it once per table, from a
 // function-local static's initialiser, say.
-bool loadLibraryFunctions(const char* soname, std::initializer_list<CLibraryFunction> functions,
-                          std::string& reason);
+bool loadLibraryFunctions(const char* soname, std::initializer_list<CLibraryFunction> functions, std::string& reason);

@@ -13,9 +13,12 @@ bool startsWith(const unsigned char* bytes, size_t size, const char* magic, size
 ECompression detectCompression(const unsigned char* bytes, size_t size) {
   if (startsWith(bytes, size, "\x1f\x8b", 2)) return ECompression::Gzip;
   // "BZh" and the block size, 1 to 9 (hundreds of kilobytes).
-  if (startsWith(bytes, size, "BZh", 3) && size >= 4 && bytes[3] >= '1' && bytes[3] <= '9')
-    return ECompression::Bzip2;
-  if (startsWith(bytes, size, "\xfd" "7zXZ\0", 6)) return ECompression::Xz;
+  if (startsWith(bytes, size, "BZh", 3) && size >= 4 && bytes[3] >= '1' && bytes[3] <= '9') return ECompression::Bzip2;
+  if (startsWith(bytes, size,
+                 "\xfd"
+                 "7zXZ\0",
+                 6))
+    return ECompression::Xz;
   if (startsWith(bytes, size, "\x28\xb5\x2f\xfd", 4)) return ECompression::Zstd;
   // A zstd skippable frame (magic 0x184D2A50 to 0x184D2A5F, little-endian)
   // may come before the first frame.

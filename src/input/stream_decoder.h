@@ -46,8 +46,8 @@ class CStreamDecoder {
   // `produced`. `last`: no input follows these bytes. A call that neither
   // takes nor writes a byte with room left needs more input (or, with
   // `last`, the stream is over: see complete()).
-  virtual EResult decode(const unsigned char* in, size_t inSize, size_t& consumed, unsigned char* out,
-                         size_t outSize, size_t& produced, bool last) = 0;
+  virtual EResult decode(const unsigned char* in, size_t inSize, size_t& consumed, unsigned char* out, size_t outSize,
+                         size_t& produced, bool last) = 0;
   // True when the input so far ends where a member (frame, stream) ends.
   virtual bool complete() const = 0;
   // Why the data was refused (the library's own words).

@@ -1,9 +1,10 @@
 // The decoding layer: formats told by their first bytes, the decoded bytes
 // whatever the read size, joined members, the faults of damaged and cut
 // streams.
-#include <gtest/gtest.h>
+#include "input/decoding_file_manager.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <memory>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "base/error_codes.h"
-#include "input/decoding_file_manager.h"
 #include "input/file_manager.h"
 #include "input/stream_decoder.h"
 #include "support/test_support.h"
@@ -77,8 +77,13 @@ TEST(CompressionMagic, TellsTheFormatsFromXml) {
       {"BZh9", ECompression::Bzip2},
       {"BZh0", ECompression::None},  // no such block size
       {"BZh", ECompression::None},
-      {std::string("\xfd" "7zXZ\0", 6), ECompression::Xz},
-      {"\xfd" "7zXZ", ECompression::None},
+      {std::string("\xfd"
+                   "7zXZ\0",
+                   6),
+       ECompression::Xz},
+      {"\xfd"
+       "7zXZ",
+       ECompression::None},
       {"\x28\xb5\x2f\xfd", ECompression::Zstd},
       {"\x5a\x2a\x4d\x18", ECompression::Zstd},  // a skippable frame first
       {"\x1f", ECompression::None},
@@ -101,8 +106,8 @@ TEST(DecodingFileManager, DeliversTheDecodedBytesWhateverTheReadSize) {
   for (const char* tool : kTools) {
     SCOPED_TRACE(tool);
     std::string failure;
-    const std::string joined = compressWith(tool, doc.substr(0, 100000), failure) +
-                               compressWith(tool, doc.substr(100000), failure);
+    const std::string joined =
+        compressWith(tool, doc.substr(0, 100000), failure) + compressWith(tool, doc.substr(100000), failure);
     ASSERT_TRUE(failure.empty()) << failure;
     const std::string path = dir.write(std::string("doc.xml.") + tool, joined);
     for (int capacity : {1, 1000, 1024, 65536, 400000}) {
