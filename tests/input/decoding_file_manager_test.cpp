@@ -129,7 +129,7 @@ TEST(DecodingFileManager, DeliversTheDecodedBytesWhateverTheReadSize) {
 // the layer looks at, and counts as the bytes delivered.
 TEST(DecodingFileManager, PassesOtherInputsThrough) {
   TempDir dir;
-  for (const std::string content : {std::string(), std::string("<a"), std::string("<r>\x1f\x8b</r>"),
+  for (const std::string& content : {std::string(), std::string("<a"), std::string("<r>\x1f\x8b</r>"),
                                     std::string("BZh") + std::string(5000, 'x')}) {
     const std::string path = dir.write("plain.xml", content);
     for (int capacity : {1, 5, 6, 7, 1024}) {
