@@ -3,30 +3,26 @@
 
 #include <new>
 
-#include "input/shared_library.h"
+#include "base/shared_library.h"
 #include "input/stream_decoder.h"
 
 namespace {
 
+// The libbz2 functions the decoder calls.
 struct CBzip2Library {
-  decltype(&::BZ2_bzDecompressInit) init = nullptr;
-  decltype(&::BZ2_bzDecompress) decompress = nullptr;
-  decltype(&::BZ2_bzDecompressEnd) end = nullptr;
-  bool loaded = false;
-  std::string failure;
+  decltype(&::BZ2_bzDecompressInit) init;
+  decltype(&::BZ2_bzDecompress) decompress;
+  decltype(&::BZ2_bzDecompressEnd) end;
 };
 
-const CBzip2Library& bzip2() {
-  static const CBzip2Library library = [] {
-    CBzip2Library b;
-    b.loaded = loadLibraryFunctions(
-        "libbz2.so.1.0",
-        {libraryFunction("BZ2_bzDecompressInit", b.init), libraryFunction("BZ2_bzDecompress", b.decompress),
-         libraryFunction("BZ2_bzDecompressEnd", b.end)},
-        b.failure);
-    return b;
-  }();
-  return library;
+const CLoadedTable<CBzip2Library>& bzip2() {
+  static const CLoadedTable<CBzip2Library> table =
+      loadFunctionTable<CBzip2Library>("libbz2.so.1.0", [](CSharedLibrary& library, CBzip2Library& b) {
+        library.bind(b.init, "BZ2_bzDecompressInit");
+        library.bind(b.decompress, "BZ2_bzDecompress");
+        library.bind(b.end, "BZ2_bzDecompressEnd");
+      });
+  return table;
 }
 
 // libbz2 names its failures by code only.
@@ -114,12 +110,12 @@ class CBzip2Decoder final : public CStreamDecoder {
 }  // namespace
 
 std::unique_ptr<CStreamDecoder> createBzip2Decoder(std::string& reason, bool& outOfMemory) {
-  const CBzip2Library& b = bzip2();
-  if (!b.loaded) {
-    reason = b.failure;
+  const CLoadedTable<CBzip2Library>& b = bzip2();
+  if (!b.isUsable()) {
+    reason = b.m_szFailure;
     return nullptr;
   }
-  std::unique_ptr<CBzip2Decoder> decoder(new (std::nothrow) CBzip2Decoder(b));
+  std::unique_ptr<CBzip2Decoder> decoder(new (std::nothrow) CBzip2Decoder(b.m_functions));
   const int started = decoder != nullptr ? decoder->start() : BZ_MEM_ERROR;
   if (started != BZ_OK) {
     outOfMemory = started == BZ_MEM_ERROR;

@@ -3,31 +3,27 @@
 
 #include <new>
 
-#include "input/shared_library.h"
+#include "base/shared_library.h"
 #include "input/stream_decoder.h"
 
 namespace {
 
+// The zlib functions the decoder calls.
 struct CZlib {
-  decltype(&::inflateInit2_) inflateInit2_ = nullptr;
-  decltype(&::inflate) inflate = nullptr;
-  decltype(&::inflateReset) inflateReset = nullptr;
-  decltype(&::inflateEnd) inflateEnd = nullptr;
-  bool loaded = false;
-  std::string failure;
+  decltype(&::inflateInit2_) inflateInit2_;
+  decltype(&::inflate) inflate;
+  decltype(&::inflateReset) inflateReset;
+  decltype(&::inflateEnd) inflateEnd;
 };
 
-const CZlib& zlib() {
-  static const CZlib library = [] {
-    CZlib z;
-    z.loaded = loadLibraryFunctions(
-        "libz.so.1",
-        {libraryFunction("inflateInit2_", z.inflateInit2_), libraryFunction("inflate", z.inflate),
-         libraryFunction("inflateReset", z.inflateReset), libraryFunction("inflateEnd", z.inflateEnd)},
-        z.failure);
-    return z;
-  }();
-  return library;
+const CLoadedTable<CZlib>& zlib() {
+  static const CLoadedTable<CZlib> table = loadFunctionTable<CZlib>("libz.so.1", [](CSharedLibrary& library, CZlib& z) {
+    library.bind(z.inflateInit2_, "inflateInit2_");
+    library.bind(z.inflate, "inflate");
+    library.bind(z.inflateReset, "inflateReset");
+    library.bind(z.inflateEnd, "inflateEnd");
+  });
+  return table;
 }
 
 // 15 bits of window, + 16: gzip wrapping only (no zlib or raw deflate).
@@ -98,12 +94,12 @@ class CGzipDecoder final : public CStreamDecoder {
 }  // namespace
 
 std::unique_ptr<CStreamDecoder> createGzipDecoder(std::string& reason, bool& outOfMemory) {
-  const CZlib& z = zlib();
-  if (!z.loaded) {
-    reason = z.failure;
+  const CLoadedTable<CZlib>& z = zlib();
+  if (!z.isUsable()) {
+    reason = z.m_szFailure;
     return nullptr;
   }
-  std::unique_ptr<CGzipDecoder> decoder(new (std::nothrow) CGzipDecoder(z));
+  std::unique_ptr<CGzipDecoder> decoder(new (std::nothrow) CGzipDecoder(z.m_functions));
   const int started = decoder != nullptr ? decoder->start() : Z_MEM_ERROR;
   if (started != Z_OK) {
     outOfMemory = started == Z_MEM_ERROR;

@@ -3,29 +3,26 @@
 
 #include <new>
 
-#include "input/shared_library.h"
+#include "base/shared_library.h"
 #include "input/stream_decoder.h"
 
 namespace {
 
+// The liblzma functions the decoder calls.
 struct CLzmaLibrary {
-  decltype(&::lzma_stream_decoder) streamDecoder = nullptr;
-  decltype(&::lzma_code) code = nullptr;
-  decltype(&::lzma_end) end = nullptr;
-  bool loaded = false;
-  std::string failure;
+  decltype(&::lzma_stream_decoder) streamDecoder;
+  decltype(&::lzma_code) code;
+  decltype(&::lzma_end) end;
 };
 
-const CLzmaLibrary& lzma() {
-  static const CLzmaLibrary library = [] {
-    CLzmaLibrary l;
-    l.loaded = loadLibraryFunctions("liblzma.so.5",
-                                    {libraryFunction("lzma_stream_decoder", l.streamDecoder),
-                                     libraryFunction("lzma_code", l.code), libraryFunction("lzma_end", l.end)},
-                                    l.failure);
-    return l;
-  }();
-  return library;
+const CLoadedTable<CLzmaLibrary>& lzma() {
+  static const CLoadedTable<CLzmaLibrary> table =
+      loadFunctionTable<CLzmaLibrary>("liblzma.so.5", [](CSharedLibrary& library, CLzmaLibrary& l) {
+        library.bind(l.streamDecoder, "lzma_stream_decoder");
+        library.bind(l.code, "lzma_code");
+        library.bind(l.end, "lzma_end");
+      });
+  return table;
 }
 
 // liblzma names its failures by code only.
@@ -97,12 +94,12 @@ class CXzDecoder final : public CStreamDecoder {
 }  // namespace
 
 std::unique_ptr<CStreamDecoder> createXzDecoder(std::string& reason, bool& outOfMemory) {
-  const CLzmaLibrary& l = lzma();
-  if (!l.loaded) {
-    reason = l.failure;
+  const CLoadedTable<CLzmaLibrary>& l = lzma();
+  if (!l.isUsable()) {
+    reason = l.m_szFailure;
     return nullptr;
   }
-  std::unique_ptr<CXzDecoder> decoder(new (std::nothrow) CXzDecoder(l));
+  std::unique_ptr<CXzDecoder> decoder(new (std::nothrow) CXzDecoder(l.m_functions));
   const lzma_ret started = decoder != nullptr ? decoder->start() : LZMA_MEM_ERROR;
   if (started != LZMA_OK) {
     outOfMemory = started == LZMA_MEM_ERROR;

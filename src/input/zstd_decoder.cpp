@@ -4,36 +4,34 @@
 
 #include <new>
 
-#include "input/shared_library.h"
+#include "base/shared_library.h"
 #include "input/stream_decoder.h"
 
 namespace {
 
+// The libzstd functions the decoder calls.
 struct CZstdLibrary {
-  decltype(&::ZSTD_createDStream) create = nullptr;
-  decltype(&::ZSTD_freeDStream) free = nullptr;
-  decltype(&::ZSTD_DCtx_setParameter) setParameter = nullptr;
-  decltype(&::ZSTD_decompressStream) decompress = nullptr;
-  decltype(&::ZSTD_isError) isError = nullptr;
-  decltype(&::ZSTD_getErrorName) errorName = nullptr;
-  decltype(&::ZSTD_getErrorCode) errorCode = nullptr;
-  bool loaded = false;
-  std::string failure;
+  decltype(&::ZSTD_createDStream) create;
+  decltype(&::ZSTD_freeDStream) free;
+  decltype(&::ZSTD_DCtx_setParameter) setParameter;
+  decltype(&::ZSTD_decompressStream) decompress;
+  decltype(&::ZSTD_isError) isError;
+  decltype(&::ZSTD_getErrorName) errorName;
+  decltype(&::ZSTD_getErrorCode) errorCode;
 };
 
-const CZstdLibrary& zstd() {
-  static const CZstdLibrary library = [] {
-    CZstdLibrary z;
-    z.loaded = loadLibraryFunctions(
-        "libzstd.so.1",
-        {libraryFunction("ZSTD_createDStream", z.create), libraryFunction("ZSTD_freeDStream", z.free),
-         libraryFunction("ZSTD_DCtx_setParameter", z.setParameter),
-         libraryFunction("ZSTD_decompressStream", z.decompress), libraryFunction("ZSTD_isError", z.isError),
-         libraryFunction("ZSTD_getErrorName", z.errorName), libraryFunction("ZSTD_getErrorCode", z.errorCode)},
-        z.failure);
-    return z;
-  }();
-  return library;
+const CLoadedTable<CZstdLibrary>& zstd() {
+  static const CLoadedTable<CZstdLibrary> table =
+      loadFunctionTable<CZstdLibrary>("libzstd.so.1", [](CSharedLibrary& library, CZstdLibrary& z) {
+        library.bind(z.create, "ZSTD_createDStream");
+        library.bind(z.free, "ZSTD_freeDStream");
+        library.bind(z.setParameter, "ZSTD_DCtx_setParameter");
+        library.bind(z.decompress, "ZSTD_decompressStream");
+        library.bind(z.isError, "ZSTD_isError");
+        library.bind(z.errorName, "ZSTD_getErrorName");
+        library.bind(z.errorCode, "ZSTD_getErrorCode");
+      });
+  return table;
 }
 
 // The window bound that kDecoderMemoryLimit allows, as a power of two.
@@ -86,12 +84,12 @@ class CZstdDecoder final : public CStreamDecoder {
 
 std::unique_ptr<CStreamDecoder> createZstdDecoder(std::string& reason, bool& outOfMemory) {
   outOfMemory = false;
-  const CZstdLibrary& z = zstd();
-  if (!z.loaded) {
-    reason = z.failure;
+  const CLoadedTable<CZstdLibrary>& z = zstd();
+  if (!z.isUsable()) {
+    reason = z.m_szFailure;
     return nullptr;
   }
-  std::unique_ptr<CZstdDecoder> decoder(new (std::nothrow) CZstdDecoder(z));
+  std::unique_ptr<CZstdDecoder> decoder(new (std::nothrow) CZstdDecoder(z.m_functions));
   if (decoder == nullptr || !decoder->start(outOfMemory)) {
     outOfMemory = outOfMemory || decoder == nullptr;
     reason = outOfMemory ? "out of memory" : "libzstd cannot be set up";

@@ -180,6 +180,26 @@ TEST(CompressedInputs, DamagedCutAndNotXmlFailWithTheDecodersReason) {
   }
 }
 
+// A decoder's library is mapped only once an input of its format is met.
+TEST(CompressedInputs, DecoderLibrariesLoadOnlyForTheirFormat) {
+  TempDir dir;
+  const std::string doc = "<r><i>1</i></r>\n";
+  dir.write("plain.xml", doc);
+  dir.write("doc.xml.xz", compressedOrFail("xz", doc));
+  dir.write("doc.xml.bz2", compressedOrFail("bzip2", doc));
+  RunSetup traced;
+  traced.environment = {"LD_DEBUG=files"};
+  const auto plain = runQuarvel({"plain.xml"}, dir.path(), traced);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_NE(plain.err.find("file=libexpat.so.1"), std::string::npos) << "no trace of the loader:\n" << plain.err;
+  EXPECT_EQ(plain.err.find("liblzma"), std::string::npos);
+  EXPECT_EQ(plain.err.find("libbz2"), std::string::npos);
+  const auto xz = runQuarvel({"doc.xml.xz"}, dir.path(), traced);
+  ASSERT_EQ(xz.status, 0) << xz.err;
+  EXPECT_NE(xz.err.find("file=liblzma.so.5"), std::string::npos);
+  EXPECT_EQ(xz.err.find("libbz2"), std::string::npos);
+}
+
 // A compressed file served as such (no Content-Encoding: http.server sends
 // .gz as application/gzip) is decoded the same way.
 TEST(CompressedInputs, UrlBodiesAreDecodedWithoutContentEncoding) {
