@@ -11,8 +11,8 @@ struct ListingProblem {
 };
 
 // Appends the entries of directory whose names end in ".xml", ".xml.gz",
-// ".xml.bz2", ".xml.xz" or ".xml.zst" (any letter case), in byte order of their names, each as directory/name. With
-// recursive, subdirectories are entered at their place in that order
+// ".xml.bz2", ".xml.xz" or ".xml.zst" (any letter case), in byte order of
+// their names, each as directory/name. With recursive, subdirectories are entered at their place in that order
 // (depth first) and are not inputs themselves; symbolic links to
 // directories are neither entered nor taken. A directory that cannot be
 // read is added to problems and the listing goes on.
