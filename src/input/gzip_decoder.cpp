@@ -47,14 +47,23 @@ class CGzipDecoder final : public CStreamDecoder {
                  size_t& produced, bool) override {
     // zlib counts in 32 bits: larger pieces go through in several calls.
     while (inSize > 0 || outSize > 0) {
-      const uInt inPiece = static_cast<uInt>(inSize < kPiece ? inSize : kPiece);
-      const uInt outPiece = static_cast<uInt>(outSize < kPiece ? outSize : kPiece);
       if (m_bMemberEnded) {
+        // Zeros after a member are padding, which gzip -d passes over.
+        size_t zeros = 0;
+        while (zeros < inSize && in[zeros] == 0) ++zeros;
+        consumed += zeros;
+        in += zeros;
+        inSize -= zeros;
+        if (inSize == 0) return EResult::Ok;
+        if (zeros > 0) m_bPadded = true;
+        // Past padding, anything is garbage; gzip -d warns and stops there.
+        if (m_bPadded) return damaged("trailing garbage after the padding");
         // Another member follows: it starts afresh, as gzip -d reads it.
-        if (inPiece == 0) return EResult::Ok;
         if (m_z.inflateReset(&m_stream) != Z_OK) return damaged("cannot start the next member");
         m_bMemberEnded = false;
       }
+      const uInt inPiece = static_cast<uInt>(inSize < kPiece ? inSize : kPiece);
+      const uInt outPiece = static_cast<uInt>(outSize < kPiece ? outSize : kPiece);
       m_stream.next_in = const_cast<Bytef*>(in);
       m_stream.avail_in = inPiece;
       m_stream.next_out = out;
@@ -89,6 +98,7 @@ class CGzipDecoder final : public CStreamDecoder {
   z_stream m_stream{};
   bool m_bStarted = false;
   bool m_bMemberEnded = false;
+  bool m_bPadded = false;  // zeros came after the last member
 };
 
 }  // namespace

@@ -125,12 +125,48 @@ TEST(DecodingFileManager, DeliversTheDecodedBytesWhateverTheReadSize) {
   }
 }
 
+// Zeros after the last gzip member are padding, passed over as gzip -d
+// does; bytes that are no member after a member or the padding are damage.
+TEST(DecodingFileManager, GzipPaddingIsPassedOverAndGarbageIsDamage) {
+  const std::string doc = sampleDocument();
+  std::string failure;
+  const std::string member = compressWith("gzip", doc, failure);
+  ASSERT_TRUE(failure.empty()) << failure;
+  TempDir dir;
+  const struct {
+    std::string tail;
+    const char* reason;  // null: read to the end
+  } cases[] = {
+      {std::string(100000, '\0'), nullptr},
+      {std::string(10, '\0') + "x", "trailing garbage after the padding"},
+      {"junk", "incorrect header check"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.write("padded.xml.gz", member + c.tail);
+    auto manager = opened(path);
+    ASSERT_NE(manager, nullptr);
+    const ReadAll read = readAll(*manager, 4096);
+    EXPECT_TRUE(read.bytes == doc);
+    if (c.reason == nullptr) {
+      EXPECT_FALSE(read.failed) << read.reason;
+    } else {
+      // Where the decoder stood: past the member, within the tail.
+      const std::string prefix = "gzip data damaged at compressed byte ";
+      ASSERT_EQ(read.reason.rfind(prefix, 0), 0u) << read.reason;
+      const size_t offset = std::stoul(read.reason.substr(prefix.size()));
+      EXPECT_GE(offset, member.size());
+      EXPECT_LT(offset, member.size() + c.tail.size());
+      EXPECT_EQ(read.reason.substr(read.reason.find(": ") + 2), c.reason);
+    }
+  }
+}
+
 // What is not compressed passes through untouched, around the first bytes
 // the layer looks at, and counts as the bytes delivered.
 TEST(DecodingFileManager, PassesOtherInputsThrough) {
   TempDir dir;
   for (const std::string& content : {std::string(), std::string("<a"), std::string("<r>\x1f\x8b</r>"),
-                                    std::string("BZh") + std::string(5000, 'x')}) {
+                                     std::string("BZh") + std::string(5000, 'x')}) {
     const std::string path = dir.write("plain.xml", content);
     for (int capacity : {1, 5, 6, 7, 1024}) {
       auto manager = opened(path);
