@@ -119,7 +119,9 @@ int CXmlDecodingFileManager::Read(char* buffer, int capacity, int& count) {
     delivered = static_cast<int>(n);
     if (m_nInputTaken == m_nInputSize) m_pInput.reset();
   }
-  if (delivered < capacity) {
+  // A cancel while the first bytes were read ends the read there: the
+  // source has already seen the signal and would wait again.
+  if (delivered < capacity && !isCancelled()) {
     int got = 0;
     const int read = m_pSource->Read(buffer + delivered, capacity - delivered, got);
     noteCancel();
