@@ -15,7 +15,7 @@
 
 #include "app/command_line.h"
 #include "report/batch_index.h"
-#include "report/corpus_builder.h"
+#include "corpus/corpus_builder.h"
 
 class CAppLogic;
 class COrderedOutput;

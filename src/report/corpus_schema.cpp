@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "report/corpus_builder.h"
+#include "report/corpus_outputs.h"
 #include "report/utf8_text.h"
 
 using namespace std::string_view_literals;
