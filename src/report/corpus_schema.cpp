@@ -176,7 +176,7 @@ class CNameWriter {
   std::string m_declarations;
 };
 
-void appendDatatype(std::string& out, uint8_t forms) {
+void appendDatatype(std::string& out, ValueForms forms) {
   if (const char* datatype = datatypeOfForms(forms)) {
     out += "xsd:"sv;
     out += datatype;
