@@ -188,8 +188,8 @@ void recordChunkEnd(CEventQueue& queue, int32_t length) {
   put32(at, static_cast<size_t>(length));
 }
 
-void CEventReplay::begin(CElement* root, CEventQueue* rawChunks) {
-  m_builder.begin(root);
+void CEventReplay::begin(CElement* root, CEventQueue* rawChunks, CExpandedNames* names) {
+  m_builder.begin(root, names);
   m_pRawChunks = rawChunks;
   m_bStopped = false;
 }

@@ -30,6 +30,8 @@ const char kUsageText[] =
     "      --merge            the operands are directories of NAME.stats.json files\n"
     "                           of earlier --json runs: write their index and\n"
     "                           corpus view (into -o, else here), analyse nothing\n"
+    "      --enumerations=N   in the corpus view, list the values of a node with\n"
+    "                           at most N distinct ones (default 12; 0: none)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -49,7 +51,7 @@ const char kUsageText[] =
 
 namespace {
 
-enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kMerge };
+enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kMerge, kEnumerations };
 
 const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -61,6 +63,7 @@ const option kOptions[] = {
     {"json", optional_argument, nullptr, kJson},
     {"corpus", no_argument, nullptr, kCorpus},
     {"merge", no_argument, nullptr, kMerge},
+    {"enumerations", required_argument, nullptr, kEnumerations},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -182,6 +185,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case kMerge:
         line.merge = true;
         break;
+      case kEnumerations: {
+        char* end = nullptr;
+        errno = 0;
+        const long limit = std::strtol(optarg, &end, 10);
+        if (end == optarg || *end != '\0' || errno != 0 || limit < 0 || limit > kMaxEnumerations)
+          return fail("invalid number of values " + quoted(optarg) + " for '--enumerations' (0 to " +
+                      std::to_string(kMaxEnumerations) + ")");
+        line.enumerations = static_cast<int>(limit);
+        break;
+      }
       case 'h':
         line.help = true;
         break;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "model/value_set.h"
+
 // Where inputs come from, in command-line order.
 struct InputSource {
   enum Kind { kOperand, kDirectory, kFileList };
@@ -31,6 +33,9 @@ struct CommandLine {
   JsonOutput json = JsonOutput::kNone;
   bool corpus = false;  // --corpus: the corpus view even for one input
   bool merge = false;   // --merge: the operands are directories of earlier JSON figures
+  // --enumerations: the corpus view lists the values of a node with at most
+  // this many distinct ones (0: no lists).
+  int enumerations = kDefaultEnumerationLimit;
   bool help = false;
   bool version = false;
   // Set when the line is not usable: the message for "quarvel: MESSAGE",
@@ -40,6 +45,8 @@ struct CommandLine {
 
 // The most -j takes.
 constexpr int kMaxJobs = 1024;
+// The most --enumerations takes.
+constexpr int kMaxEnumerations = 1000;
 
 // Reads the arguments (without the program's own name). -o is checked to be
 // an existing directory here, so that a bad one stops the run before any

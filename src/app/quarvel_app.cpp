@@ -284,7 +284,7 @@ long QuarvelApp::analyseAll(int jobs) {
     auto analyser = std::make_unique<CAppLogic>();
     analyser->setProgressListener(progress.get());
     if (m_inputs.size() > 1) analyser->setThreadsFrom(kBatchThreadsFrom);
-    analyser->setRecordValueForms(recordForms);
+    analyser->setRecordValueForms(recordForms, m_nEnumerationLimit);
     COrderedOutput output(m_inputs.size(), writeToStandardError);
     m_pOutput = &output;
     work(*analyser, output);
@@ -320,7 +320,7 @@ long QuarvelApp::analyseAll(int jobs) {
         try {
           CAppLogic analyser;
           analyser.setThreadsFrom(kBatchThreadsFrom);
-          analyser.setRecordValueForms(recordForms);
+          analyser.setRecordValueForms(recordForms, m_nEnumerationLimit);
           analyser.setProgressListener(listener.get());
           work(analyser, output);
         } catch (const std::bad_alloc&) {
@@ -340,7 +340,7 @@ long QuarvelApp::analyseAll(int jobs) {
   if (threads.empty()) {
     // No thread could be started: this one does the work.
     CAppLogic analyser;
-    analyser.setRecordValueForms(recordForms);
+    analyser.setRecordValueForms(recordForms, m_nEnumerationLimit);
     work(analyser, output);
   }
   {
@@ -390,7 +390,7 @@ void QuarvelApp::writeCorpus(bool linkIndex) {
 }
 
 int QuarvelApp::runMerge(const CommandLine& line) {
-  m_pCorpus = std::make_unique<CCorpusBuilder>();
+  m_pCorpus = std::make_unique<CCorpusBuilder>(m_nEnumerationLimit);
   for (const InputSource& source : line.sources) {
     std::vector<std::string> files;
     std::string reason;
@@ -402,7 +402,7 @@ int QuarvelApp::runMerge(const CommandLine& line) {
     }
     for (const std::string& path : files) {
       CMergedInput merged;
-      if (!readJsonFigures(path, merged, reason)) {
+      if (!readJsonFigures(path, m_nEnumerationLimit, merged, reason)) {
         std::fprintf(stderr, "quarvel: %s: %s\n", escapeControlCharacters(path).c_str(), reason.c_str());
         m_bAnyFailed = true;
         continue;
@@ -413,6 +413,8 @@ int QuarvelApp::runMerge(const CommandLine& line) {
       if (::access(report.c_str(), F_OK) == 0) row.reportLink = linkFrom(m_szIndexDirectory, report);
       if (merged.corpus)
         m_pCorpus->addDocument(*merged.corpus, row.figures.streamSize);
+      else if (!merged.corpusFault.empty())
+        m_pCorpus->addUnmerged(row.name, std::string(kNotNamespaceWellFormed) + merged.corpusFault);
       else
         m_pCorpus->addUnmerged(row.name, row.status);
       m_results.push_back(std::move(row));
@@ -440,6 +442,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   if (!line.usageError.empty()) return usageError(line.usageError);
   m_bVerbose = line.verbose;
   m_json = line.json;
+  m_nEnumerationLimit = line.enumerations;
   m_szIndexDirectory = line.outputDirectory;
   setLogDirectory(line.outputDirectory);
 
@@ -449,7 +452,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_pCorpus.reset();
   if (line.merge) return runMerge(line);
   if (!gatherInputs(line)) return kUsageStatus;
-  if (m_inputs.size() > 1 || line.corpus) m_pCorpus = std::make_unique<CCorpusBuilder>();
+  if (m_inputs.size() > 1 || line.corpus) m_pCorpus = std::make_unique<CCorpusBuilder>(m_nEnumerationLimit);
   assignReportPaths(line.outputDirectory);
 
   m_results.assign(m_inputs.size(), CInputResult());

@@ -82,6 +82,7 @@ class QuarvelApp {
   std::string m_szIndexDirectory;       // where the index goes: -o, else "" (the working directory)
   std::unique_ptr<CCorpusBuilder> m_pCorpus;  // the corpus view of the run; null when it has none
   JsonOutput m_json = JsonOutput::kNone;
+  int m_nEnumerationLimit = kDefaultEnumerationLimit;  // --enumerations
   std::atomic<bool> m_bAnyFailed{false};
   COrderedOutput* m_pOutput = nullptr;  // while the inputs run
   bool m_bVerbose = false;

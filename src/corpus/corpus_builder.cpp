@@ -22,7 +22,12 @@ void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownN
   // Each thread keeps its lists from one input to the next, sparing their
   // allocation and growth per input, unless they grew large.
   thread_local CDocumentFacts document;
-  documentFactsOf(analyser.getRoot(), document);
+  documentFactsOf(analyser, shownName, document);
+  if (!document.fault.empty()) {
+    addUnmerged(shownName, std::string(kNotNamespaceWellFormed) + document.fault);
+    document.clear();
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_tree.add(document);

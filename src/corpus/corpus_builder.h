@@ -17,6 +17,10 @@
 
 class CAppLogic;
 
+// The status of an input listed, not merged, because its names break the
+// namespace rules; the reason follows.
+inline constexpr std::string_view kNotNamespaceWellFormed = "not namespace-well-formed: ";
+
 // An input that was not merged (its status was not "analysed").
 struct CUnmergedInput {
   std::string name;  // as shown to people
@@ -38,6 +42,9 @@ struct CCorpusSummary {
 
 class CCorpusBuilder {
  public:
+  // Its nodes keep `enumerationLimit` + 1 values each (see CValueSet).
+  explicit CCorpusBuilder(int enumerationLimit = kDefaultEnumerationLimit) : m_tree(enumerationLimit) {}
+
   // The analyser's last input, with its status as the index shows it:
   // merged when "analysed", else listed.
   void addInput(const CAppLogic& analyser, std::string_view shownName, std::string_view status);

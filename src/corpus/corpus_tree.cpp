@@ -8,23 +8,6 @@
 #include "corpus/document_facts.h"
 #include "model/node_values.h"
 
-std::string expandedName(std::string_view uri, std::string_view local) {
-  if (uri.empty()) return std::string(local);
-  std::string name;
-  name.reserve(uri.size() + local.size() + 2);
-  name += '{';
-  name += uri;
-  name += '}';
-  name += local;
-  return name;
-}
-
-size_t localNameAt(std::string_view expanded) {
-  if (expanded.empty() || expanded.front() != '{') return 0;
-  const size_t close = expanded.rfind('}');
-  return close == std::string_view::npos ? 0 : close + 1;
-}
-
 uint32_t corpusNameHash(std::string_view name) { return CNodeValues::hashText(name.data(), name.size()); }
 
 void CCorpusFacts::merge(const CCorpusFacts& other) {
@@ -38,7 +21,6 @@ void CCorpusFacts::merge(const CCorpusFacts& other) {
   orderUnknown = orderUnknown || other.orderUnknown;
   forms &= other.forms;
   for (size_t k = 0; k < kindCounts.size(); ++k) kindCounts[k] += other.kindCounts[k];
-  values.merge(other.values);
 }
 
 void CCorpusDocuments::addName(std::string_view name) {
@@ -311,9 +293,13 @@ void CCorpusTree::merge(const CCorpusTree& other) {
     const CCorpusNode* from = pending.back().second;
     pending.pop_back();
     into->CCorpusFacts::merge(*from);
+    into->values.merge(from->values);
     mergeNamespaces(into->namespaces, from->namespaces);
-    for (const CCorpusNode* attribute : from->attributes.unordered())
-      childOf(*into, attribute->name, attribute->hash, true).CCorpusFacts::merge(*attribute);
+    for (const CCorpusNode* attribute : from->attributes.unordered()) {
+      CCorpusNode& target = childOf(*into, attribute->name, attribute->hash, true);
+      target.CCorpusFacts::merge(*attribute);
+      target.values.merge(attribute->values);
+    }
     mapped.clear();
     for (const CCorpusNode* child : from->children.unordered()) {
       CCorpusNode& target = childOf(*into, child->name, child->hash, false);
@@ -335,8 +321,14 @@ void CCorpusTree::add(const CDocumentFacts& document) {
     CCorpusNode& parent = entry.parent < 0 ? m_root : *resolved[static_cast<size_t>(entry.parent)];
     CCorpusNode& node = childOf(parent, entry.name, entry.hash, entry.attribute);
     node.CCorpusFacts::merge(entry.facts);
+    if (entry.emptyValues > 0) node.values.add("", entry.emptyValues);
     resolved[i] = &node;
   }
+  for (const auto& [index, values] : document.valueSets) resolved[static_cast<size_t>(index)]->values.merge(*values);
+  for (const CDocumentFacts::PrefixUse& use : document.prefixUses)
+    m_documents.prefixUses[std::string(use.uri)][use.prefix] += use.uses;
+  if (document.doctype) ++m_documents.doctypes;
+  m_documents.addName(document.name);
   for (const auto& [a, b] : document.before) {
     const CCorpusNode& first = *resolved[static_cast<size_t>(a)];
     first.parent->addBefore(first, *resolved[static_cast<size_t>(b)]);

@@ -19,22 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "model/expanded_name.h"
 #include "model/value_form.h"
 #include "model/value_set.h"
 
 struct CCorpusNode;
 struct CDocumentFacts;
-
-// The enumeration limit N of a run (--enumerations): a node keeps its N + 1
-// smallest distinct values.
-inline constexpr int kDefaultEnumerationLimit = 12;
-
-// An expanded name in one string, as corpus nodes are keyed and listed by:
-// the local name alone in no namespace, else "{URI}local" (a local name
-// holds no '}', so the last one ends the URI).
-std::string expandedName(std::string_view uri, std::string_view local);
-// Where the local name of an expanded name starts.
-size_t localNameAt(std::string_view expanded);
 
 // The hash that corpus children are looked up by.
 uint32_t corpusNameHash(std::string_view name);
@@ -63,10 +53,6 @@ struct CCorpusFacts {
   // value takes the forms valueFormsOf gives "").
   ValueForms forms = kAllValueForms;
   std::array<int64_t, 8> kindCounts{};  // values per value kind code
-  // The smallest distinct values with their counts; an empty value (an
-  // attribute written "", an element occurrence without text, when the
-  // node had text somewhere) counts as the value "".
-  CValueSet values;
 
   // Adds `other` (facts of documents not counted here yet).
   void merge(const CCorpusFacts& other);
@@ -131,8 +117,8 @@ struct CCorpusNode : CCorpusFacts {
   CCorpusNode(const CCorpusNode&) = delete;
   CCorpusNode& operator=(const CCorpusNode&) = delete;
 
-  // The expanded name (see expandedName): namespace URI and local name;
-  // "" for the corpus root.
+  // The expanded name (model/expanded_name.h): namespace URI and local
+  // name; "" for the corpus root.
   std::string name;
   bool attribute = false;
   uint32_t hash = 0;     // corpusNameHash(name)
@@ -141,6 +127,10 @@ struct CCorpusNode : CCorpusFacts {
   CCorpusChildren attributes;
   CCorpusChildren children;
   CChildPairs before;  // by the ordinals of children
+  // The smallest distinct values with their counts (as many as the tree
+  // keeps); an empty value (an attribute written "", an occurrence without
+  // text of an element without children in its document) counts as "".
+  CValueSet values;
   // The namespace declarations on this element, by prefix ("" for the
   // default namespace).
   std::map<std::string, CNamespaceBinding> namespaces;

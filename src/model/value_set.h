@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+// The enumeration limit N of a run (--enumerations) by default: a node
+// keeps its N + 1 smallest distinct values.
+inline constexpr int kDefaultEnumerationLimit = 12;
+
 struct CValueCount {
   std::string text;
   int64_t count = 0;
@@ -21,7 +25,7 @@ struct CValueCount {
 
 class CValueSet {
  public:
-  explicit CValueSet(size_t keep = 13) : m_keep(keep < 1 ? 1 : keep) {}
+  explicit CValueSet(size_t keep = kDefaultEnumerationLimit + 1) : m_keep(keep < 1 ? 1 : keep) {}
 
   size_t keep() const { return m_keep; }
   // The values held, by bytes, with their exact counts.

@@ -7,6 +7,7 @@
 #include "analyser/app_logic.h"
 #include "report/corpus_outputs.h"
 #include "report/gain_figures.h"
+#include "report/json_report.h"
 #include "report/report_file.h"
 #include "report/report_markup.h"
 #include "report/report_section_rows.h"
@@ -230,7 +231,7 @@ std::string formatIndexJson(const std::vector<CInputResult>& results) {
   sum.update(inputFiguresJson(totals.figures));
   const Json document{
       {"format", "quarvel-index"},
-      {"version", 1},
+      {"version", kJsonLayoutVersion},
       {"totals", sum},
       {"inputs", rows},
   };

@@ -6,6 +6,7 @@
 
 #include "model/value_kind.h"
 #include "report/corpus_outputs.h"
+#include "report/json_report.h"
 #include "report/utf8_text.h"
 
 using Json = nlohmann::ordered_json;
@@ -19,12 +20,22 @@ Json formsJson(ValueForms forms) {
   return names;
 }
 
+Json valuesJson(const CValueSet& values) {
+  Json out = Json::array();
+  for (const CValueCount& value : values.values())
+    out.push_back(Json{{"value", nameToUtf8(value.text)}, {"count", value.count}});
+  return out;
+}
+
 Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& parent) {
   const char* datatype = datatypeOfForms(node.datatypeForms());
+  const int64_t distinct = node.distinctValues();
   Json out{
       {"parent", parent},
       {"type", node.attribute ? "attribute" : "element"},
       {"name", nameToUtf8(node.name)},
+      {"namespace", nameToUtf8(node.uri())},
+      {"local", nameToUtf8(node.local())},
       {"documents", node.documents},
       {"occurrences", node.occurrences},
       {"minPerParent", node.minPerParent()},
@@ -36,6 +47,9 @@ Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& par
       {"valueKinds", node.kindCounts},
       {"kind", valueKindName(node.kindByCounts())},
       {"datatype", datatype != nullptr ? Json(datatype) : Json(nullptr)},
+      {"values", valuesJson(node.values)},
+      {"valuesComplete", node.values.complete()},
+      {"distinctValues", distinct >= 0 ? Json(distinct) : Json(nullptr)},
   };
   if (node.attribute) return out;
   out["mixed"] = node.mixed;
@@ -68,13 +82,30 @@ Json corpusTreeJson(const CCorpusListing& listing) {
     index.emplace(&node, nodes.size());
     nodes.push_back(nodeJson(node, order, parent != index.end() ? Json(parent->second) : Json(nullptr)));
   });
-  return Json{{"documents", listing.tree().root().documents}, {"nodes", nodes}};
+  const CCorpusDocuments& documents = listing.tree().documents();
+  Json names = Json::array();
+  for (const std::string& name : documents.firstNames) names.push_back(nameToUtf8(name));
+  Json prefixes = Json::array();
+  for (const auto& [uri, uses] : documents.prefixUses)
+    for (const auto& [prefix, count] : uses)
+      prefixes.push_back(Json{{"namespace", nameToUtf8(uri)}, {"prefix", nameToUtf8(prefix)}, {"uses", count}});
+  return Json{{"documents", listing.tree().root().documents},
+              {"firstDocuments", names},
+              {"doctypes", documents.doctypes},
+              {"prefixUses", prefixes},
+              {"nodes", nodes}};
 }
 
 bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
   try {
     into.root().documents = facts.at("documents").get<int64_t>();
     into.root().occurrences = into.root().documents;
+    CCorpusDocuments& documents = into.documents();
+    for (const Json& name : facts.at("firstDocuments")) documents.addName(name.get<std::string>());
+    documents.doctypes = facts.at("doctypes").get<int64_t>();
+    for (const Json& use : facts.at("prefixUses"))
+      documents.prefixUses[use.at("namespace").get<std::string>()][use.at("prefix").get<std::string>()] +=
+          use.at("uses").get<int64_t>();
     std::vector<CCorpusNode*> elements;  // by node index; null for attributes
     // Pairs name children that may come later in the list: resolved at the end.
     std::vector<std::tuple<CCorpusNode*, std::string, std::string>> pairs;
@@ -102,6 +133,13 @@ bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
         for (int i = 0; i < kValueFormCount; ++i)
           if (form.get<std::string>() == valueFormName(i)) node.forms |= static_cast<ValueForms>(1u << i);
       node.kindCounts = entry.at("valueKinds").get<std::array<int64_t, 8>>();
+      std::vector<CValueCount> values;
+      for (const Json& value : entry.at("values")) {
+        values.push_back({value.at("value").get<std::string>(), value.at("count").get<int64_t>()});
+        if (values.size() > 1 && !(values[values.size() - 2].text < values.back().text))
+          throw std::out_of_range("values not in byte order");
+      }
+      node.values.assign(std::move(values), entry.at("valuesComplete").get<bool>());
       elements.push_back(attribute ? nullptr : &node);
       if (attribute) continue;
       node.mixed = entry.at("mixed").get<bool>();
@@ -136,7 +174,7 @@ void writeCorpusJson(const CCorpusListing& listing, const CCorpusSummary& summar
     unmerged.push_back(Json{{"input", nameToUtf8(input.name)}, {"status", nameToUtf8(input.status)}});
   const Json document{
       {"format", "quarvel-corpus"},
-      {"version", 1},
+      {"version", kJsonLayoutVersion},
       {"summary",
        Json{
            {"merged", summary.merged},

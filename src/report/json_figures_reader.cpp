@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "report/corpus_json.h"
+#include "report/json_report.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -37,7 +38,7 @@ bool listJsonFigures(const std::string& directory, std::vector<std::string>& fil
   return true;
 }
 
-bool readJsonFigures(const std::string& path, CMergedInput& into, std::string& reason) {
+bool readJsonFigures(const std::string& path, int enumerationLimit, CMergedInput& into, std::string& reason) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     reason = "cannot be read";
@@ -46,6 +47,13 @@ bool readJsonFigures(const std::string& path, CMergedInput& into, std::string& r
   Json document = Json::parse(in, nullptr, false);
   if (document.is_discarded() || !document.is_object() || document.value("format", "") != "quarvel-stats") {
     reason = "not the JSON figures of an input";
+    return false;
+  }
+  const auto version = document.find("version");
+  if (version == document.end() || !version->is_number_integer() || version->get<int64_t>() != kJsonLayoutVersion) {
+    reason = version != document.end() && version->is_number_integer() && version->get<int64_t>() < kJsonLayoutVersion
+                 ? "written by an older quarvel: run it again with --json"
+                 : "JSON figures of an unknown layout version";
     return false;
   }
   const auto index = document.find("index");
@@ -57,8 +65,15 @@ bool readJsonFigures(const std::string& path, CMergedInput& into, std::string& r
   }
   into.row.name = document["input"].get<std::string>();
   into.row.status = document["status"].get<std::string>();
-  if (into.row.status == "analysed" && !corpus->is_null()) {
-    into.corpus = std::make_unique<CCorpusTree>();
+  if (into.row.status == "analysed" && corpus->is_object() && corpus->contains("fault")) {
+    const Json& fault = (*corpus)["fault"];
+    if (!fault.is_string()) {
+      reason = "corpus facts without their layout";
+      return false;
+    }
+    into.corpusFault = fault.get<std::string>();
+  } else if (into.row.status == "analysed" && !corpus->is_null()) {
+    into.corpus = std::make_unique<CCorpusTree>(enumerationLimit);
     if (!readCorpusTree(*corpus, *into.corpus, reason)) return false;
   }
   return true;

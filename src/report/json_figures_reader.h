@@ -12,7 +12,8 @@
 
 struct CMergedInput {
   CInputResult row;  // name, status and figures; the links are the caller's
-  std::unique_ptr<CCorpusTree> corpus;  // null unless the input was analysed in full
+  std::unique_ptr<CCorpusTree> corpus;  // null unless the input was analysed in full and can be merged
+  std::string corpusFault;  // why an input analysed in full cannot be merged
 };
 
 // Every regular file named *.stats.json below `directory` (subdirectories
@@ -22,4 +23,5 @@ bool listJsonFigures(const std::string& directory, std::vector<std::string>& fil
 
 // Reads one file; false with the reason when it cannot be read or is not
 // the figures of one input.
-bool readJsonFigures(const std::string& path, CMergedInput& into, std::string& reason);
+// Its corpus facts keep `enumerationLimit` + 1 values per node.
+bool readJsonFigures(const std::string& path, int enumerationLimit, CMergedInput& into, std::string& reason);

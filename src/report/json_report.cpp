@@ -243,10 +243,12 @@ Json gainSection(const CAppLogic& analyser, const CGainFigures& gains) {
 }
 
 // The input's own corpus facts, for a corpus view of later runs.
-Json corpusSection(const CAppLogic& analyser, std::string_view status) {
+// A document that cannot be merged gives only why.
+Json corpusSection(const CAppLogic& analyser, std::string_view shownName, std::string_view status) {
   if (status != "analysed") return nullptr;
-  CCorpusTree document;
-  corpusTreeOf(analyser.getRoot(), document);
+  CCorpusTree document(analyser.getEnumerationLimit());
+  std::string fault;
+  if (!corpusTreeOf(analyser, shownName, document, fault)) return Json{{"fault", fault}};
   return corpusTreeJson(CCorpusListing(document));
 }
 
@@ -268,7 +270,7 @@ std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, st
   const CGainFigures gains = computeGainFigures(analyser);
   const Json document{
       {"format", "quarvel-stats"},
-      {"version", 1},
+      {"version", kJsonLayoutVersion},
       {"input", nameToUtf8(displayInputName(inputName))},
       {"status", nameToUtf8(status)},
       {"stream", streamSection(analyser)},
@@ -282,7 +284,7 @@ std::string formatJsonReport(CAppLogic& analyser, std::string_view inputName, st
       {"spacing", spacingSection(analyser)},
       {"gain", gainSection(analyser, gains)},
       {"index", inputFiguresJson(collectInputFigures(analyser, gains))},
-      {"corpus", corpusSection(analyser, status)},
+      {"corpus", corpusSection(analyser, nameToUtf8(displayInputName(inputName)), status)},
   };
   return document.dump(2) + "\n";
 }

@@ -8,6 +8,10 @@
 
 class CAppLogic;
 
+// The layout version of every JSON document quarvel writes (the figures of
+// an input, the batch index, the corpus view); --merge reads only this one.
+inline constexpr int kJsonLayoutVersion = 2;
+
 // The JSON file that goes beside the report at `reportPath`: its
 // ".stats.html" (or, lacking that, its whole name) followed by ".stats.json".
 std::string jsonPathBeside(std::string_view reportPath);

@@ -31,7 +31,8 @@ void factsOf(const char* document, CCorpusTree& into) {
   CAppLogic logic;
   logic.setRecordValueForms(true);
   ASSERT_EQ(analyseDocument(logic, document), 1);
-  corpusTreeOf(logic.getRoot(), into);
+  std::string fault;
+  ASSERT_TRUE(corpusTreeOf(logic, "doc.xml", into, fault)) << fault;
 }
 
 // What the tree builder records per occurrence, as the corpus tree of one
@@ -65,7 +66,7 @@ TEST(CorpusTree, FactsOfOneDocument) {
   EXPECT_EQ(c->kindByCounts(), 1);  // "number"
   EXPECT_EQ(a->datatypeForms(), 0);
   EXPECT_EQ(beforeNames(*r), (std::set<std::pair<std::string, std::string>>{
-                           {"a", "c"}, {"c", "a"}, {"a", "p:d"}, {"c", "p:d"}}));
+                           {"a", "c"}, {"c", "a"}, {"a", "{urn:p}d"}, {"c", "{urn:p}d"}}));
 }
 
 TEST(CorpusTree, TextThatIsNotTheCharacterDataHasNoForm) {
