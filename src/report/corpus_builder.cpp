@@ -4,6 +4,7 @@
 
 #include "analyser/app_logic.h"
 #include "report/corpus_json.h"
+#include "report/corpus_schema.h"
 #include "report/report_target.h"
 
 namespace {
@@ -83,7 +84,7 @@ int CCorpusBuilder::write(const std::string& directory, bool page, bool json, bo
                writeErrorText(target.error());
     return false;
   };
-  bool ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, sink); });
+  bool ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, m_schemaForm, sink); });
   if (page)
     ok = writeOne(kCorpusPageName,
                   [&](const CTextSink& sink) { writeCorpusPage(listing, facts, json, index, sink); }) && ok;

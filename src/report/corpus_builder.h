@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/corpus_tree.h"
+#include "report/schema_grammar.h"
 #include "report/text_sink.h"
 
 class CAppLogic;
@@ -66,14 +67,13 @@ class CCorpusBuilder {
   CCorpusSummary summaryOf(const CCorpusListing& listing) const;
 
   mutable std::mutex m_mutex;
+  SchemaForm m_schemaForm = SchemaForm::kByElement;
   CCorpusTree m_tree;
   int64_t m_nBytes = 0;
   std::vector<CUnmergedInput> m_unmerged;
 };
 
 // The outputs, as the files hold them (UTF-8), piece by piece or whole.
-void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink);
-std::string formatCorpusSchema(const CCorpusTree& tree);
 // The page links the schema, and the JSON document and the batch index when
 // they are written beside it.
 void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summary, bool linkJson, bool linkIndex,

@@ -1,7 +1,7 @@
 // quarvel-corpus.rnc: the RELAX NG schema (compact syntax) that the corpus
-// implies, one named pattern per element path.
+// implies: its namespaces, the header comment, and the element patterns of
+// the grammar laid out within 100 columns.
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -9,35 +9,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "report/corpus_builder.h"
-#include "report/utf8_text.h"
+#include "report/corpus_schema.h"
+#include "report/schema_datatype.h"
+#include "report/schema_grammar.h"
+#include "report/schema_layout.h"
+#include "report/schema_text.h"
 
 using namespace std::string_view_literals;
 
 namespace {
-
-const std::set<std::string>& keywords() {
-  static const std::set<std::string> kKeywords = {
-      "attribute", "default", "datatypes", "div",   "element", "empty",  "external", "grammar", "include",
-      "inherit",   "list",    "mixed",     "namespace", "notAllowed", "parent", "prefix", "start", "string",
-      "text",      "token"};
-  return kKeywords;
-}
-
-std::string literal(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\' || u < 0x20) {
-      char escape[16];
-      std::snprintf(escape, sizeof escape, "\\x{%X}", u);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 // How names are written: the namespace prefixes of the schema for each
 // prefix of the documents, and the namespace of unprefixed element names
@@ -90,7 +70,7 @@ class CNameWriter {
     std::set<std::set<std::string>> modes;
     for (const auto& [node, mode] : m_defaults) modes.insert(mode.uris);
     if (modes.size() == 1 && modes.begin()->size() == 1) {
-      m_declarations = "default namespace = " + literal(*modes.begin()->begin()) + "\n" + m_declarations;
+      m_declarations = "default namespace = " + rncLiteral(*modes.begin()->begin()) + "\n" + m_declarations;
       for (auto& [node, mode] : m_defaults) mode.uris.clear();
       return;
     }
@@ -135,13 +115,13 @@ class CNameWriter {
   // first URI (`own`), else under a name no prefix of theirs has.
   void declare(std::vector<std::string>& aliases, const std::string& prefix, const std::string& uri, bool own) {
     std::string alias = prefix;
-    if (!own || !aliases.empty() || keywords().count(prefix) != 0) {
+    if (!own || !aliases.empty() || false) {
       alias = prefix + "-2";
       for (int n = 3; m_taken.count(alias) != 0; ++n) alias = prefix + "-" + std::to_string(n);
     }
     m_taken.insert(alias);
     aliases.push_back(alias);
-    m_declarations += "namespace " + alias + " = " + literal(uri) + "\n";
+    m_declarations += "namespace " + alias + " = " + rncLiteral(uri) + "\n";
   }
   void appendQualified(std::string& out, std::string_view name, std::string_view prefix) const {
     auto aliases = m_aliases.find(prefix);
@@ -176,155 +156,191 @@ class CNameWriter {
   std::string m_declarations;
 };
 
-void appendDatatype(std::string& out, uint8_t forms) {
-  if (const char* datatype = datatypeOfForms(forms)) {
-    out += "xsd:"sv;
-    out += datatype;
-  } else {
-    out += "text"sv;
-  }
+const CCorpusNode* documentElementOf(const CCorpusNode& node) {
+  const CCorpusNode* at = &node;
+  while (at->parent != nullptr && at->parent->parent != nullptr) at = at->parent;
+  return at;
 }
 
-std::string_view cardinality(const CCorpusNode& node) {
-  const bool optional = node.minPerParent() == 0;
-  const bool repeated = node.maxPerParent > 1;
-  return optional ? (repeated ? "*"sv : "?"sv) : (repeated ? "+"sv : ""sv);
+std::string_view localPart(std::string_view name) {
+  const size_t colon = name.rfind(':');
+  return colon == std::string_view::npos || colon + 1 == name.size() ? name : name.substr(colon + 1);
 }
 
-// Pattern names: the element names of the path joined by dots (':' as
-// '_'); a name taken already, or a path too long to read, gets a number.
-// Names are given in the order of their first use: the document elements on
-// the start line, then the children of each element as its pattern is
-// written. The listing reaches an element's children in the order they
-// were named, so each element takes its own name from where its parent's
-// pattern left it: one list of names per level.
-class CPatternNames {
+// Elements nested inline in one pattern at most this deep.
+constexpr size_t kDeepestInline = 6;
+
+// Writes the patterns of a grammar: an element referred to from one place
+// only is written there, inline, unless that nests it too deep; every other
+// element gets a named pattern.
+class CPatternWriter {
  public:
-  // Names the children of an element at `level` (-1: the root), whose own
-  // pattern name is `parentName`; valid until the next call for that level.
-  const std::vector<std::string_view>& nameChildren(const CCorpusNode& parent, int32_t level,
-                                                    std::string_view parentName, const CChildOrder& order) {
-    const size_t at = static_cast<size_t>(level + 1);
-    if (m_levels.size() <= at) m_levels.resize(at + 1);
-    Level& names = m_levels[at];
-    names.names.clear();
-    names.next = 0;
-    for (const CCorpusNode* child : order.children) names.names.push_back(give(parent, parentName, *child));
-    return names.names;
+  CPatternWriter(const CSchemaGrammar& grammar, const CNameWriter& names, SchemaForm form)
+      : m_grammar(grammar), m_names(names), m_patternNames(grammar.elements.size()) {
+    chooseInline();
+    nameElements(form);
   }
-  // The name of the next element at `level`, in the listing's order.
-  std::string_view take(int32_t level) {
-    Level& names = m_levels[static_cast<size_t>(level)];
-    return names.names[names.next++];
+
+  CLayout startPattern() const {
+    std::vector<CLayout> choices;
+    for (const CSchemaChild& child : m_grammar.start) choices.push_back(CLayout::atom(reference(child.element)));
+    if (choices.empty()) return CLayout::atom("notAllowed");
+    if (choices.size() == 1) return std::move(choices.front());
+    return CLayout::list("|", std::move(choices), false, true);
+  }
+  // The named elements, in canonical order, with their patterns.
+  template <typename Visit>
+  void forEachNamed(Visit&& visit) const {
+    for (size_t e = 0; e < m_grammar.elements.size(); ++e)
+      if (!m_inline[e]) visit(reference(e), elementPattern(e, {}));
   }
 
  private:
-  struct Level {
-    std::vector<std::string_view> names;
-    size_t next = 0;
-  };
+  std::string reference(size_t element) const { return rncIdentifier(m_patternNames[element]); }
 
-  std::string_view give(const CCorpusNode& parent, std::string_view parentName, const CCorpusNode& node) {
-    std::string& name = m_scratch;
-    name.clear();
-    if (!parent.name.empty() && parentName.size() + 1 + node.name.size() <= kLongest) {
-      name += parentName;
-      name += '.';
-    }
-    const size_t own = name.size();
-    name += node.name;
-    std::replace(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(), ':', '_');
-    if (name.size() > kLongestKeyword || keywords().count(name) == 0) {
-      const auto [taken, fresh] = m_taken.insert(name);
-      if (fresh) return *taken;
-    }
-    int& next = m_nextNumber.try_emplace(name, 2).first->second;
-    for (;;) {
-      const auto [taken, fresh] = m_taken.insert(name + "-" + std::to_string(next++));
-      if (fresh) return *taken;
+  // Inline where referred to once and not too deep: the depth of an inline
+  // element is its one referrer's plus one, named patterns start at 0.
+  void chooseInline() {
+    const std::vector<CSchemaElement>& elements = m_grammar.elements;
+    m_inline.assign(elements.size(), false);
+    std::vector<size_t> depth(elements.size(), 0);
+    std::vector<bool> visited(elements.size(), false);
+    std::vector<size_t> pending;
+    for (const CSchemaChild& child : m_grammar.start) pending.push_back(child.element);
+    for (size_t e : pending) visited[e] = true;
+    while (!pending.empty()) {
+      const size_t e = pending.back();
+      pending.pop_back();
+      for (const CSchemaChild& child : elements[e].children) {
+        const size_t c = child.element;
+        if (visited[c]) continue;
+        visited[c] = true;
+        if (elements[c].references == 1 && depth[e] + 1 <= kDeepestInline) {
+          m_inline[c] = true;
+          depth[c] = depth[e] + 1;
+        }
+        pending.push_back(c);
+      }
     }
   }
 
-  static constexpr size_t kLongest = 120;
-  static constexpr size_t kLongestKeyword = 10;  // "notAllowed"
-  std::vector<Level> m_levels;  // [level + 1]: the names of the children of the element last at level
-  std::unordered_map<std::string, int> m_nextNumber;
-  // Every pattern name of the schema; its nodes never move, so the views
-  // handed out stay valid.
-  std::unordered_set<std::string> m_taken;
-  std::string m_scratch;
+  void nameElements(SchemaForm form) {
+    // A local name that several element names share keeps its prefix.
+    std::map<std::string_view, int> locals;
+    if (form == SchemaForm::kByElement)
+      for (const CSchemaElement& element : m_grammar.elements) ++locals[localPart(element.node->name)];
+    for (size_t e = 0; e < m_grammar.elements.size(); ++e) {
+      if (m_inline[e]) continue;
+      const CCorpusNode& node = *m_grammar.elements[e].node;
+      std::string wanted;
+      if (form == SchemaForm::kByPath) {
+        // The path's last names, as many as fit.
+        wanted = localPart(node.name);
+        for (const CCorpusNode* up = node.parent; up != nullptr && up->parent != nullptr; up = up->parent) {
+          const std::string_view local = localPart(up->name);
+          if (local.size() + 1 + wanted.size() > kLongestPatternName) break;
+          wanted = std::string(local) + "." + wanted;
+        }
+      } else {
+        const std::string_view local = localPart(node.name);
+        wanted = locals[local] > 1 ? node.name : std::string(local);
+      }
+      m_patternNames[e] = m_taken.give(wanted);
+    }
+  }
+
+  CLayout childPattern(const CSchemaChild& child) const {
+    const std::string cardinality = child.optional ? (child.repeated ? "*" : "?") : (child.repeated ? "+" : "");
+    if (m_inline[child.element]) return elementPattern(child.element, cardinality);
+    return CLayout::atom(reference(child.element), cardinality);
+  }
+
+  CLayout elementPattern(size_t e, const std::string& cardinality) const {
+    const CSchemaElement& element = m_grammar.elements[e];
+    std::vector<CLayout> parts;
+    for (const CSchemaAttribute& attribute : element.attributes) {
+      std::string head = "attribute ";
+      m_names.appendAttributeName(head, attribute.node->name);
+      parts.push_back(CLayout::block(std::move(head), CLayout::atom(schemaDatatype(attribute.values)),
+                                     attribute.required ? "" : "?"));
+    }
+    if (!element.children.empty()) {
+      std::vector<CLayout> children;
+      for (const CSchemaChild& child : element.children) children.push_back(childPattern(child));
+      if (element.text) {
+        CLayout content = children.size() == 1 ? std::move(children.front())
+                                               : CLayout::list(element.sequence ? "," : "&", std::move(children),
+                                                               false, false);
+        parts.push_back(CLayout::block("mixed", std::move(content)));
+      } else if (element.sequence || children.size() == 1) {
+        for (CLayout& child : children) parts.push_back(std::move(child));
+      } else {
+        parts.push_back(CLayout::list("&", std::move(children), !parts.empty(), false));
+      }
+    } else if (element.text) {
+      parts.push_back(CLayout::atom(schemaDatatype(element.values)));
+    } else if (parts.empty()) {
+      parts.push_back(CLayout::atom("empty"));
+    }
+    std::string head = "element ";
+    m_names.appendElementName(head, element.node->name, documentElementOf(*element.node));
+    CLayout content = parts.size() == 1 ? std::move(parts.front()) : CLayout::list(",", std::move(parts), false, false);
+    return CLayout::block(std::move(head), std::move(content), cardinality);
+  }
+
+  const CSchemaGrammar& m_grammar;
+  const CNameWriter& m_names;
+  std::vector<bool> m_inline;
+  std::vector<std::string> m_patternNames;  // by element; empty where inline
+  CPatternNames m_taken;
 };
+
+// The header comment, wrapped within the schema's columns.
+void appendComment(std::string& out, const std::string& text) {
+  std::string line = "#";
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view word(text.data() + at, end - at);
+    if (line.size() > 1 && line.size() + 1 + word.size() > kSchemaColumns) {
+      out += line + "\n";
+      line = "#";
+    }
+    line += ' ';
+    line += word;
+    at = end + 1;
+  }
+  out += line + "\n";
+}
+
+std::string countOf(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
 }  // namespace
 
-void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
+void writeCorpusSchema(const CCorpusListing& listing, SchemaForm form, const CTextSink& sink) {
   CChunkedText out(sink);
+  const CSchemaGrammar grammar = schemaGrammarOf(listing, form);
   const CNameWriter names(listing);
-  CPatternNames patterns;
-  out += "# The schema that the " + std::to_string(listing.tree().root().documents) +
-         " documents of the corpus imply, written by quarvel: one pattern per element path.\n";
-  out += names.declarations();
-  out += "\nstart =";
-  const CChildOrder& starts = listing.rootOrder();
-  if (starts.children.empty()) out += " notAllowed";
-  const std::vector<std::string_view>& startNames = patterns.nameChildren(listing.tree().root(), -1, "", starts);
-  for (size_t i = 0; i < startNames.size(); ++i) {
-    out += i != 0 ? " | " : " ";
-    out += startNames[i];
-  }
-  out += "\n";
-  const CCorpusNode* top = nullptr;
-  std::string line;  // one pattern
-  listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder* childOrder) {
-    if (node.attribute) return;
-    if (level == 0) top = &node;
-    line.clear();
-    const std::string_view own = patterns.take(level);
-    line += own;
-    line += " = element "sv;
-    names.appendElementName(line, node.name, top);
-    line += " { "sv;
-    bool first = true;  // no part written yet
-    auto nextPart = [&] {
-      if (!first) line += ", "sv;
-      first = false;
-    };
-    auto attributePart = [&](const CCorpusNode& attribute) {
-      nextPart();
-      line += "attribute "sv;
-      names.appendAttributeName(line, attribute.name);
-      line += " { "sv;
-      appendDatatype(line, attribute.datatypeForms());
-      line += attribute.required() ? " }"sv : " }?"sv;
-    };
-    if (node.attributes.size() == 1)
-      attributePart(*node.attributes.unordered().front());
-    else if (!node.attributes.empty())
-      for (const CCorpusNode* attribute : node.attributes.byName()) attributePart(*attribute);
-    const CChildOrder& order = *childOrder;
-    const std::vector<std::string_view>& childNames = patterns.nameChildren(node, level, own, order);
-    if (!order.children.empty()) {
-      const bool group = !node.hadText && order.children.size() > 1 && !first;
-      nextPart();
-      line += node.hadText ? "mixed { "sv : group ? "("sv : ""sv;
-      for (size_t i = 0; i < order.children.size(); ++i) {
-        if (i != 0) line += order.sequence ? ", "sv : " & "sv;
-        line += childNames[i];
-        line += cardinality(*order.children[i]);
-      }
-      line += node.hadText ? " }"sv : group ? ")"sv : ""sv;
-    } else if (node.hadText) {
-      nextPart();
-      appendDatatype(line, node.datatypeForms());
-    } else if (first) {
-      line += "empty"sv;
-    }
-    line += " }\n"sv;
-    out += line;
+  const CPatternWriter patterns(grammar, names, form);
+  std::string text;
+  appendComment(text, "The schema that " + countOf(listing.tree().root().documents, "document", "documents") +
+                          " imply, inferred by quarvel: one pattern per element " +
+                          (form == SchemaForm::kByPath ? "path." : "name."));
+  text += names.declarations();
+  text += '\n';
+  appendDefinition(text, "start", "=", patterns.startPattern());
+  out += text;
+  patterns.forEachNamed([&](const std::string& name, const CLayout& pattern) {
+    text.clear();
+    appendDefinition(text, name, "=", pattern);
+    out += text;
   });
 }
 
-std::string formatCorpusSchema(const CCorpusTree& tree) {
+std::string formatCorpusSchema(const CCorpusTree& tree, SchemaForm form) {
   const CCorpusListing listing(tree);
-  return collectText([&listing](const CTextSink& sink) { writeCorpusSchema(listing, sink); });
+  return collectText([&listing, form](const CTextSink& sink) { writeCorpusSchema(listing, form, sink); });
 }

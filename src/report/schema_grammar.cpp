@@ -1,0 +1,163 @@
+#include "report/schema_grammar.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <queue>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+std::string schemaNameKey(const CCorpusNode& node) { return node.name; }
+
+namespace {
+
+void addValues(CSchemaValues& into, const CCorpusNode& node) {
+  into.empty = into.empty || node.emptyValue;
+  if (!node.hadText) return;
+  into.seen = true;
+  into.forms &= node.forms;
+}
+
+// One element of the schema, as its nodes are gathered.
+struct CUnion {
+  std::vector<const CCorpusNode*> nodes;
+  const CChildOrder* order = nullptr;  // the listing's order of the children, when it has one node
+};
+
+// The children of the union of `nodes` in an order that no occurrence
+// contradicts where one exists: a child seen before another in every
+// context that holds both comes first; ties and cycles by name bytes.
+// `sequence`: one order fits every occurrence of every context.
+std::vector<size_t> unionOrder(const std::vector<const CCorpusNode*>& nodes,
+                               const std::map<std::string, size_t>& byKey, const std::vector<size_t>& children,
+                               bool& sequence) {
+  // children: the element indices, by key; place: index in that list.
+  std::unordered_map<size_t, size_t> place;
+  for (size_t i = 0; i < children.size(); ++i) place[children[i]] = i;
+  std::set<std::pair<size_t, size_t>> before;
+  for (const CCorpusNode* node : nodes) {
+    if (node->orderUnknown) sequence = false;
+    for (const auto& [a, b] : node->beforeByName())
+      before.emplace(place.at(byKey.at(schemaNameKey(*a))), place.at(byKey.at(schemaNameKey(*b))));
+  }
+  std::vector<std::vector<size_t>> after(children.size());
+  std::vector<size_t> pending(children.size(), 0);
+  for (const auto& [a, b] : before) {
+    if (a == b) continue;
+    if (before.count({b, a}) != 0) {
+      sequence = false;
+      continue;
+    }
+    after[a].push_back(b);
+    ++pending[b];
+  }
+  std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> ready;
+  for (size_t i = 0; i < children.size(); ++i)
+    if (pending[i] == 0) ready.push(i);
+  std::vector<bool> placed(children.size(), false);
+  std::vector<size_t> order;
+  size_t next = 0;
+  while (order.size() < children.size()) {
+    size_t i;
+    if (!ready.empty()) {
+      i = ready.top();
+      ready.pop();
+      if (placed[i]) continue;
+    } else {
+      while (placed[next]) ++next;
+      i = next;
+      sequence = false;
+    }
+    placed[i] = true;
+    order.push_back(children[i]);
+    for (const size_t j : after[i])
+      if (--pending[j] == 0 && !placed[j]) ready.push(j);
+  }
+  return order;
+}
+
+}  // namespace
+
+CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
+  CSchemaGrammar grammar;
+  std::vector<CUnion> unions;
+  std::map<std::string, size_t> byKey;  // the form by element: element index by key
+  std::unordered_map<const CCorpusNode*, size_t> indexOf;
+  listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder* order) {
+    if (node.attribute) return;
+    size_t index = unions.size();
+    if (form == SchemaForm::kByElement)
+      index = byKey.try_emplace(schemaNameKey(node), unions.size()).first->second;
+    if (index == unions.size()) unions.emplace_back();
+    unions[index].nodes.push_back(&node);
+    unions[index].order = order;
+    indexOf[&node] = index;
+  });
+  grammar.elements.resize(unions.size());
+  for (const CCorpusNode* top : listing.rootOrder().children) {
+    const size_t index = indexOf.at(top);
+    if (std::none_of(grammar.start.begin(), grammar.start.end(),
+                     [index](const CSchemaChild& child) { return child.element == index; }))
+      grammar.start.push_back({index, false, false});
+  }
+
+  for (size_t e = 0; e < unions.size(); ++e) {
+    const CUnion& all = unions[e];
+    CSchemaElement& element = grammar.elements[e];
+    element.node = all.nodes.front();
+
+    // Attributes: required where every context requires them.
+    std::map<std::string, std::pair<CSchemaAttribute, size_t>> attributes;  // by key, with its contexts
+    for (const CCorpusNode* node : all.nodes)
+      for (const CCorpusNode* attribute : node->attributes.unordered()) {
+        auto& [into, contexts] = attributes[schemaNameKey(*attribute)];
+        if (into.node == nullptr) into.node = attribute;
+        into.required = into.required && attribute->required();
+        addValues(into.values, *attribute);
+        ++contexts;
+      }
+    for (auto& [key, attribute] : attributes) {
+      if (attribute.second != all.nodes.size()) attribute.first.required = false;
+      element.attributes.push_back(attribute.first);
+    }
+
+    // Children: required where required in every context, repeated where
+    // repeated in any.
+    std::map<size_t, CSchemaChild> children;  // by element index
+    std::map<size_t, size_t> contexts;        // contexts that hold the child
+    for (const CCorpusNode* node : all.nodes) {
+      element.text = element.text || node->hadText;
+      if (node->hadText)
+        addValues(element.values, *node);
+      else
+        element.values.empty = true;
+      for (const CCorpusNode* child : node->children.unordered()) {
+        const size_t index = indexOf.at(child);
+        CSchemaChild& into = children.try_emplace(index, CSchemaChild{index, false, false}).first->second;
+        into.optional = into.optional || !child->required();
+        into.repeated = into.repeated || child->maxPerParent > 1;
+        ++contexts[index];
+      }
+    }
+    for (auto& [index, child] : children)
+      if (contexts[index] != all.nodes.size()) child.optional = true;
+
+    if (all.nodes.size() == 1) {
+      for (const CCorpusNode* child : all.order->children) element.children.push_back(children.at(indexOf.at(child)));
+      element.sequence = all.order->sequence;
+    } else {
+      std::map<std::string, size_t> childKeys;  // key -> element index, the children of this union
+      std::vector<size_t> byName;
+      for (const auto& [index, child] : children) childKeys[schemaNameKey(*unions[index].nodes.front())] = index;
+      for (const auto& [key, index] : childKeys) byName.push_back(index);
+      for (const size_t index : unionOrder(all.nodes, childKeys, byName, element.sequence))
+        element.children.push_back(children.at(index));
+    }
+  }
+
+  for (const CSchemaChild& child : grammar.start) ++grammar.elements[child.element].references;
+  for (const CSchemaElement& element : grammar.elements)
+    for (const CSchemaChild& child : element.children) ++grammar.elements[child.element].references;
+  return grammar;
+}

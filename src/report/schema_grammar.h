@@ -1,0 +1,55 @@
+// The element patterns a corpus schema is written from: one per element
+// name (the union of every path where that name occurs, as a DTD gives
+// it), or one per element path. Everything here is read from the corpus
+// listing in canonical order, so the same corpus gives the same grammar.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/corpus_tree.h"
+
+enum class SchemaForm { kByElement, kByPath };
+
+// What the values of an attribute, or the texts of an element without
+// child elements, allow.
+struct CSchemaValues {
+  uint8_t forms = kAllValueForms;  // every value that is not empty is in these
+  bool seen = false;               // some value that is not empty
+  bool empty = false;              // some empty value (an element: an occurrence without text)
+};
+
+struct CSchemaAttribute {
+  const CCorpusNode* node = nullptr;  // one node of it, for its name
+  bool required = true;               // on every occurrence of the element
+  CSchemaValues values;
+};
+
+struct CSchemaChild {
+  size_t element = 0;  // index into CSchemaGrammar::elements
+  bool optional = false;
+  bool repeated = false;
+};
+
+struct CSchemaElement {
+  const CCorpusNode* node = nullptr;  // its first node in canonical order, for its name
+  std::vector<CSchemaAttribute> attributes;  // by name bytes
+  std::vector<CSchemaChild> children;        // in canonical order
+  bool sequence = true;  // every occurrence keeps the children's order
+  bool text = false;     // some occurrence holds text
+  CSchemaValues values;  // its texts, when it has no child elements
+  size_t references = 0;  // the places the grammar refers to it from (start included)
+};
+
+struct CSchemaGrammar {
+  std::vector<CSchemaElement> elements;  // in canonical order from the document elements down
+  std::vector<CSchemaChild> start;       // the document elements
+};
+
+// The key elements (and attributes of one element) are merged by in the
+// form by element: nodes of one key are one element of the schema.
+std::string schemaNameKey(const CCorpusNode& node);
+
+CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form);
