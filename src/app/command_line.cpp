@@ -30,6 +30,9 @@ const char kUsageText[] =
     "      --merge            the operands are directories of NAME.stats.json files\n"
     "                           of earlier --json runs: write their index and\n"
     "                           corpus view (into -o, else here), analyse nothing\n"
+    "      --schema=FORM      the corpus schema's form: elements (the default), one\n"
+    "                           pattern per element name, or paths, one per\n"
+    "                           element path (rejects an element where it never was)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -49,7 +52,7 @@ const char kUsageText[] =
 
 namespace {
 
-enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kMerge };
+enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kMerge, kSchema };
 
 const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -61,6 +64,7 @@ const option kOptions[] = {
     {"json", optional_argument, nullptr, kJson},
     {"corpus", no_argument, nullptr, kCorpus},
     {"merge", no_argument, nullptr, kMerge},
+    {"schema", required_argument, nullptr, kSchema},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -181,6 +185,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case kMerge:
         line.merge = true;
+        break;
+      case kSchema:
+        if (std::strcmp(optarg, "paths") == 0 || std::strcmp(optarg, "elements") == 0)
+          line.schemaByPath = optarg[0] == 'p';
+        else
+          return fail("invalid argument " + quoted(optarg) + " for '--schema' (elements or paths)");
         break;
       case 'h':
         line.help = true;

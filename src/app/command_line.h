@@ -31,6 +31,7 @@ struct CommandLine {
   JsonOutput json = JsonOutput::kNone;
   bool corpus = false;  // --corpus: the corpus view even for one input
   bool merge = false;   // --merge: the operands are directories of earlier JSON figures
+  bool schemaByPath = false;  // --schema=paths: one schema pattern per element path
   bool help = false;
   bool version = false;
   // Set when the line is not usable: the message for "quarvel: MESSAGE",

@@ -27,6 +27,7 @@
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "model/value_classification.h"
+#include "report/corpus_outputs.h"
 #include "report/html_report.h"
 #include "report/json_figures_reader.h"
 #include "report/json_report.h"
@@ -380,8 +381,8 @@ void QuarvelApp::addToCorpus(const CAppLogic& analyser, const BatchInput& input,
 void QuarvelApp::writeCorpus(bool linkIndex) {
   std::string failure;
   if (!guarded("QuarvelApp::writeCorpus", failure, [&] {
-        return m_pCorpus->write(m_szIndexDirectory, m_json != JsonOutput::kOnly, m_json != JsonOutput::kNone,
-                                linkIndex, failure) != 0;
+        return writeCorpusOutputs(*m_pCorpus, m_szIndexDirectory, m_json != JsonOutput::kOnly,
+                                  m_json != JsonOutput::kNone, linkIndex, m_schemaForm, failure) != 0;
       })) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
@@ -439,6 +440,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   if (!line.usageError.empty()) return usageError(line.usageError);
   m_bVerbose = line.verbose;
   m_json = line.json;
+  m_schemaForm = line.schemaByPath ? SchemaForm::kByPath : SchemaForm::kByElement;
   m_szIndexDirectory = line.outputDirectory;
   setLogDirectory(line.outputDirectory);
 

@@ -15,7 +15,8 @@
 
 #include "app/command_line.h"
 #include "report/batch_index.h"
-#include "report/corpus_builder.h"
+#include "corpus/corpus_builder.h"
+#include "report/schema_grammar.h"
 
 class CAppLogic;
 class COrderedOutput;
@@ -82,6 +83,7 @@ class QuarvelApp {
   std::string m_szIndexDirectory;       // where the index goes: -o, else "" (the working directory)
   std::unique_ptr<CCorpusBuilder> m_pCorpus;  // the corpus view of the run; null when it has none
   JsonOutput m_json = JsonOutput::kNone;
+  SchemaForm m_schemaForm = SchemaForm::kByElement;
   std::atomic<bool> m_bAnyFailed{false};
   COrderedOutput* m_pOutput = nullptr;  // while the inputs run
   bool m_bVerbose = false;

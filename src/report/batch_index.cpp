@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "analyser/app_logic.h"
-#include "report/corpus_builder.h"
+#include "report/corpus_outputs.h"
 #include "report/gain_figures.h"
 #include "report/report_file.h"
 #include "report/report_markup.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/value_kind.h"
-#include "report/corpus_builder.h"
+#include "report/corpus_outputs.h"
 #include "report/utf8_text.h"
 
 using Json = nlohmann::ordered_json;

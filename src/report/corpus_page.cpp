@@ -8,7 +8,7 @@
 
 #include "model/value_kind.h"
 #include "report/batch_index.h"
-#include "report/corpus_builder.h"
+#include "report/corpus_outputs.h"
 #include "report/report_markup.h"
 #include "report/template_store.h"
 #include "report/text_format.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "model/corpus_tree.h"
+#include "corpus/corpus_tree.h"
 #include "report/schema_grammar.h"
 #include "report/text_sink.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/corpus_tree.h"
+#include "corpus/corpus_tree.h"
 #include "report/batch_index.h"
 
 struct CMergedInput {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analyser/app_logic.h"
+#include "corpus/document_facts.h"
 #include "input/input_name.h"
 #include "report/batch_index.h"
 #include "report/corpus_json.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/corpus_tree.h"
+#include "corpus/corpus_tree.h"
 
 enum class SchemaForm { kByElement, kByPath };
 

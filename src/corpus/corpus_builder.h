@@ -1,26 +1,21 @@
 // The corpus view of a batch: the structure trees of its inputs analysed in
 // full merged into one corpus tree, beside the list of the inputs that were
-// not merged, and the outputs drawn from it (quarvel-corpus.html,
-// quarvel-corpus.rnc and, on request, quarvel-corpus.json). The merge
-// is order-independent, so inputs may be added in any order, from any
-// thread: m_mutex guards everything the builder holds.
+// not merged. The outputs drawn from it (page, schema, JSON) are written by
+// src/report/corpus_outputs.h. The merge is order-independent, so inputs
+// may be added in any order, from any thread: m_mutex guards everything the
+// builder holds.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/corpus_tree.h"
-#include "report/schema_grammar.h"
-#include "report/text_sink.h"
+#include "corpus/corpus_tree.h"
 
 class CAppLogic;
-
-inline constexpr std::string_view kCorpusPageName = "quarvel-corpus.html";
-inline constexpr std::string_view kCorpusSchemaName = "quarvel-corpus.rnc";
-inline constexpr std::string_view kCorpusJsonName = "quarvel-corpus.json";
 
 // An input that was not merged (its status was not "analysed").
 struct CUnmergedInput {
@@ -55,27 +50,16 @@ class CCorpusBuilder {
   const CCorpusTree& tree() const { return m_tree; }
   CCorpusSummary summary() const;
 
-  // Writes the page (when `page`), the schema, and the JSON document (when
-  // `json`) into `directory` ("" for the working directory), each through a
-  // temporary file renamed into place; the page links the batch index when
-  // `index` says one is written beside it. 1 when all were written; else 0
-  // with the reasons in `failure`.
-  int write(const std::string& directory, bool page, bool json, bool index, std::string& failure) const;
+  // Calls `read` with one canonical listing of the tree and the summary
+  // drawn from it, under the lock (so that every output reads one state).
+  void read(const std::function<void(const CCorpusListing&, const CCorpusSummary&)>& read) const;
 
  private:
   // Requires m_mutex held; `listing` is of m_tree.
   CCorpusSummary summaryOf(const CCorpusListing& listing) const;
 
   mutable std::mutex m_mutex;
-  SchemaForm m_schemaForm = SchemaForm::kByElement;
   CCorpusTree m_tree;
   int64_t m_nBytes = 0;
   std::vector<CUnmergedInput> m_unmerged;
 };
-
-// The outputs, as the files hold them (UTF-8), piece by piece or whole.
-// The page links the schema, and the JSON document and the batch index when
-// they are written beside it.
-void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
-                     const CTextSink& sink);
-std::string formatCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex);

@@ -1,7 +1,7 @@
 // The corpus tree: the structure trees of many documents merged into one,
 // with one node per element path and per attribute name on it. A document's
-// facts are gathered into a flat list (CDocumentFacts) that points into its
-// structure tree, then applied to the corpus, so the corpus grows with its
+// facts are gathered into a flat list (CDocumentFacts, document_facts.h),
+// then applied to the corpus, so the corpus grows with its
 // distinct paths, not with its documents. Every figure merges by sums,
 // minima, maxima, unions and intersections, and every listing uses
 // name-byte or canonical order (never the order nodes were created in, nor
@@ -21,9 +21,8 @@
 
 #include "model/value_form.h"
 
-class CElement;
-class CNode;
 struct CCorpusNode;
+struct CDocumentFacts;
 
 // The hash that corpus children are looked up by.
 uint32_t corpusNameHash(std::string_view name);
@@ -152,42 +151,6 @@ struct CChildOrder {
 };
 CChildOrder canonicalChildOrder(const CCorpusNode& element);
 
-// One document's corpus facts, flat: its elements and attributes, each
-// after its parent element's entry, with the pairs of siblings seen in
-// order and its namespace declarations. Gathered by the thread that analysed the
-// document, without any lock; the entries point into the document's
-// structure tree (names, and elements for the order of their children),
-// which must stay unchanged until they are applied.
-struct CDocumentFacts {
-  struct Entry {
-    CCorpusFacts facts;  // taken here, so that applying them reads no document node
-    const CNode* node;   // a CElement, or a CAttribute when `attribute`
-    int32_t parent;      // index of the parent element's entry; -1 below the root
-    uint32_t hash;       // corpusNameHash of the name
-    std::string_view name;
-    bool attribute;
-  };
-  struct Declaration {
-    int32_t element;  // entry index
-    std::string prefix;
-    int64_t occurrences;
-    std::vector<std::string> uris;
-  };
-  std::vector<Entry> entries;
-  std::vector<std::pair<int32_t, int32_t>> before;  // entry indices of two siblings, a before b
-  std::vector<Declaration> declarations;
-
-  // Empties every list, keeping the storage for the next document.
-  void clear();
-};
-
-// Gathers (into an emptied `into`) the corpus facts of one analysed
-// document from its structure tree (nodes, counts, the facts the tree
-// builder recorded and the value kinds and forms; a tree that recorded no
-// forms gives none). Namespace declarations are not attributes here: they
-// go to the namespaces of their element.
-void documentFactsOf(CElement* root, CDocumentFacts& into);
-
 class CCorpusTree {
  public:
   CCorpusTree() : m_root(nullptr, "", 0, false) {}
@@ -229,9 +192,6 @@ class CCorpusTree {
   size_t m_nLastBlockUsed = kBlockNodes;  // nodes built in the last block
 };
 
-// The corpus one document makes: documentFactsOf applied to an empty tree.
-void corpusTreeOf(CElement* root, CCorpusTree& into);
-
 // Every node below the root of a tree in canonical order, computed once for
 // all the outputs: an element (with the canonical order of its children),
 // its attributes by name (order null), then its children in that order; the
@@ -258,6 +218,3 @@ class CCorpusListing {
   std::vector<Step> m_steps;
   std::vector<CChildOrder> m_orders;  // the root's first
 };
-
-// True for "xmlns" and "xmlns:..."; the prefix declared ("" for the default).
-bool isNamespaceDeclaration(std::string_view attributeName, std::string& prefix);

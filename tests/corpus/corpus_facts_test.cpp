@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analyser/app_logic.h"
-#include "model/corpus_tree.h"
+#include "corpus/document_facts.h"
 #include "support/test_support.h"
 
 using testing_support::analyseDocument;

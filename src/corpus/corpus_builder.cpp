@@ -1,11 +1,9 @@
-#include "report/corpus_builder.h"
+#include "corpus/corpus_builder.h"
 
 #include <algorithm>
 
 #include "analyser/app_logic.h"
-#include "report/corpus_json.h"
-#include "report/corpus_schema.h"
-#include "report/report_target.h"
+#include "corpus/document_facts.h"
 
 namespace {
 
@@ -66,29 +64,8 @@ CCorpusSummary CCorpusBuilder::summaryOf(const CCorpusListing& listing) const {
   return summary;
 }
 
-int CCorpusBuilder::write(const std::string& directory, bool page, bool json, bool index,
-                          std::string& failure) const {
+void CCorpusBuilder::read(const std::function<void(const CCorpusListing&, const CCorpusSummary&)>& read) const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  // One canonical listing for every output.
   const CCorpusListing listing(m_tree);
-  const CCorpusSummary facts = summaryOf(listing);
-  std::string reasons;
-  auto writeOne = [&](std::string_view name, const std::function<void(const CTextSink&)>& content) {
-    CReportTarget target(pathInDirectory(directory, name));
-    if (target.isOpen()) {
-      const CTextSink sink = [&target](std::string_view piece) { target.file().writeString(piece); };
-      content(sink);
-      if (target.commit()) return true;
-    }
-    reasons += std::string(reasons.empty() ? "" : "; ") + "cannot write " + target.path() + ": " +
-               writeErrorText(target.error());
-    return false;
-  };
-  bool ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, m_schemaForm, sink); });
-  if (page)
-    ok = writeOne(kCorpusPageName,
-                  [&](const CTextSink& sink) { writeCorpusPage(listing, facts, json, index, sink); }) && ok;
-  if (json) ok = writeOne(kCorpusJsonName, [&](const CTextSink& sink) { writeCorpusJson(listing, facts, sink); }) && ok;
-  failure = reasons;
-  return ok ? 1 : 0;
+  read(listing, summaryOf(listing));
 }
