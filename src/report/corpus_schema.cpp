@@ -326,8 +326,8 @@ void writeCorpusSchema(const CCorpusListing& listing, SchemaForm form, const CTe
   const CNameWriter names(listing);
   const CPatternWriter patterns(grammar, names, form);
   std::string text;
-  appendComment(text, "The schema that " + countOf(listing.tree().root().documents, "document", "documents") +
-                          " imply, inferred by quarvel: one pattern per element " +
+  appendComment(text, "The schema of " + countOf(listing.tree().root().documents, "document", "documents") +
+                          ", inferred by quarvel: one pattern per element " +
                           (form == SchemaForm::kByPath ? "path." : "name."));
   text += names.declarations();
   text += '\n';

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""The corpus view against jing and against a corpus written out by hand.
+"""The corpus view against jing and trang and against a corpus written out
+by hand.
 
   - every input merged into the corpus (the examples, the fixtures, and a
     generated corpus of some hundreds of documents mixing optional and
-    repeated elements, attributes, value forms, mixed content, child orders
-    and namespaces) is valid against quarvel-corpus.rnc;
+    repeated elements, attributes, value forms, mixed content, child orders,
+    names that are keywords or hold '-', '.' or non-ASCII letters, quotes
+    in namespace URIs, and namespaces) is valid against quarvel-corpus.rnc,
+    in both forms (by element name and by path), and trang converts that
+    schema to RELAX NG's XML syntax without an error or a warning; no line
+    of it is longer than 100 characters;
   - documents missing a required attribute, holding an element the corpus
     never had, or a value outside a datatype are invalid against it;
   - a small corpus gives the schema and the counts written out below;
@@ -35,15 +40,18 @@ HAND_MADE = {
     "c.xml": '<lib>\n  <book id="x4">\n    <year>2003</year>\n    <title>D</title>\n  </book>\n</lib>\n',
 }
 HAND_MADE_SCHEMA = """\
-# The schema that the 3 documents of the corpus imply, written by quarvel: one pattern per element path.
+# The schema of 3 documents, inferred by quarvel: one pattern per element name.
 
 start = lib
-lib = element lib { attribute version { xsd:decimal }?, (lib.book+, lib.shelf?) }
-lib.book = element book { attribute id { text }, attribute lang { text }?, (lib.book.title & lib.book.note? & lib.book.year*) }
-lib.book.title = element title { text }
-lib.book.note = element note { empty }
-lib.book.year = element year { xsd:integer }
-lib.shelf = element shelf { empty }
+lib = element lib {
+  attribute version { xsd:decimal }?,
+  element book {
+    attribute id { text },
+    attribute lang { text }?,
+    (element title { text } & element note { empty }? & element year { xsd:integer }*)
+  }+,
+  element shelf { empty }?
+}
 """
 # path: (documents, occurrences, fewest per parent, most per parent)
 HAND_MADE_COUNTS = {
@@ -89,6 +97,25 @@ def jing(schema, documents):
     if done.returncode != 0 and not errors:
         raise Failure("jing failed: " + done.stdout.decode("utf-8", "replace"))
     return errors
+
+
+def trang(schema):
+    """Fails unless trang converts the schema without a word."""
+    with tempfile.TemporaryDirectory(prefix="quarvel-trang-") as scratch:
+        done = subprocess.run(["trang", "-I", "rnc", "-O", "rng", schema, os.path.join(scratch, "schema.rng")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    said = done.stdout.decode("utf-8", "replace")
+    if done.returncode != 0 or said.strip():
+        raise Failure("trang on %s: exit %d: %s" % (schema, done.returncode, said))
+
+
+def check_lines(schema):
+    """No line longer than 100 characters, but one that holds a single name."""
+    with open(schema, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if len(line) > 100 and len(line.split()) > 3:
+                raise Failure("%s:%d: %d characters: %s" % (schema, number, len(line), line[:120]))
 
 
 def read(path):
@@ -148,17 +175,21 @@ def generated_corpus(count, seed=22):
     return documents
 
 
-def check_valid(quarvel, inputs, work, label):
-    """Every input merged into the corpus is valid against its schema."""
-    out = os.path.join(work, "out-" + label)
+def check_valid(quarvel, inputs, work, label, options=()):
+    """Every input merged into the corpus is valid against its schema, which
+    trang converts."""
+    out = os.path.join(work, "out-" + label + "".join(options))
     os.makedirs(out)
-    quarvel_run(quarvel, ["--json=only", "-o", out] + inputs, work)
+    quarvel_run(quarvel, ["--json=only", "-o", out] + list(options) + inputs, work)
     with open(os.path.join(out, "quarvel-index.json"), encoding="utf-8") as f:
         index = json.load(f)
     merged = [inputs[i] for i, row in enumerate(index["inputs"]) if row["status"] == "analysed"]
     if len(merged) < len(inputs) // 2:
         raise Failure("%s: only %d of %d inputs merged" % (label, len(merged), len(inputs)))
-    errors = jing(os.path.join(out, "quarvel-corpus.rnc"), [os.path.join(work, m) for m in merged])
+    schema = os.path.join(out, "quarvel-corpus.rnc")
+    trang(schema)
+    check_lines(schema)
+    errors = jing(schema, [os.path.join(work, m) for m in merged])
     # A document with an undeclared prefix is no namespace-well-formed XML:
     # a namespace-aware validator cannot read it, whatever the schema.
     unreadable = [d for d, lines in errors.items() if all("is not bound" in line for line in lines)]
@@ -168,7 +199,8 @@ def check_valid(quarvel, inputs, work, label):
     if errors:
         raise Failure("%s: %d inputs invalid against their corpus schema, e.g. %s" % (
             label, len(errors), next(iter(errors.values()))[:3]))
-    print("ok   %s: %d inputs valid against quarvel-corpus.rnc" % (label, len(merged) - len(unreadable)))
+    print("ok   %s%s: %d inputs valid against quarvel-corpus.rnc, which trang converts" % (
+        label, " " + " ".join(options) if options else "", len(merged) - len(unreadable)))
 
 
 def check_hand_made(quarvel, work):
@@ -264,9 +296,10 @@ def main():
     parser.add_argument("--quarvel", required=True)
     args = parser.parse_args()
     quarvel = os.path.abspath(args.quarvel)
-    if shutil.which("jing") is None:
-        print("FAIL: jing is not installed (scripts/install-deps test installs it)")
-        return 1
+    for tool in ("jing", "trang"):
+        if shutil.which(tool) is None:
+            print("FAIL: %s is not installed (scripts/install-deps test installs it)" % tool)
+            return 1
     with tempfile.TemporaryDirectory(prefix="quarvel-corpus-") as work:
         try:
             fixtures = sorted(glob.glob(os.path.join(TOP, "examples", "*.xml")) +
@@ -277,7 +310,8 @@ def main():
                 name = os.path.join("fixtures", "%03d-%s" % (n, os.path.basename(path)))
                 shutil.copyfile(path, os.path.join(work, name))
                 names.append(name)
-            check_valid(quarvel, names, work, "examples and fixtures")
+            for options in ((), ("--schema=paths",)):
+                check_valid(quarvel, names, work, "examples and fixtures", options)
 
             os.makedirs(os.path.join(work, "gen"))
             generated = []
@@ -289,7 +323,8 @@ def main():
             with open(os.path.join(work, "gen", "doc-broken.xml"), "w") as f:
                 f.write("<records><item></records>")
             generated.append(os.path.join("gen", "doc-broken.xml"))
-            check_valid(quarvel, generated, work, "generated corpus")
+            for options in ((), ("--schema=paths",)):
+                check_valid(quarvel, generated, work, "generated corpus", options)
 
             check_hand_made(quarvel, work)
             check_order_and_merge(quarvel, generated, work)
