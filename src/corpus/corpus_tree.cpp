@@ -8,6 +8,23 @@
 #include "corpus/document_facts.h"
 #include "model/node_values.h"
 
+std::string expandedName(std::string_view uri, std::string_view local) {
+  if (uri.empty()) return std::string(local);
+  std::string name;
+  name.reserve(uri.size() + local.size() + 2);
+  name += '{';
+  name += uri;
+  name += '}';
+  name += local;
+  return name;
+}
+
+size_t localNameAt(std::string_view expanded) {
+  if (expanded.empty() || expanded.front() != '{') return 0;
+  const size_t close = expanded.rfind('}');
+  return close == std::string_view::npos ? 0 : close + 1;
+}
+
 uint32_t corpusNameHash(std::string_view name) { return CNodeValues::hashText(name.data(), name.size()); }
 
 void CCorpusFacts::merge(const CCorpusFacts& other) {
@@ -21,6 +38,21 @@ void CCorpusFacts::merge(const CCorpusFacts& other) {
   orderUnknown = orderUnknown || other.orderUnknown;
   forms &= other.forms;
   for (size_t k = 0; k < kindCounts.size(); ++k) kindCounts[k] += other.kindCounts[k];
+  values.merge(other.values);
+}
+
+void CCorpusDocuments::addName(std::string_view name) {
+  auto at = std::lower_bound(firstNames.begin(), firstNames.end(), name);
+  if (firstNames.size() == kNamesKept && at == firstNames.end()) return;
+  firstNames.insert(at, std::string(name));
+  if (firstNames.size() > kNamesKept) firstNames.pop_back();
+}
+
+void CCorpusDocuments::merge(const CCorpusDocuments& other) {
+  for (const auto& [uri, prefixes] : other.prefixUses)
+    for (const auto& [prefix, uses] : prefixes) prefixUses[uri][prefix] += uses;
+  doctypes += other.doctypes;
+  for (const std::string& name : other.firstNames) addName(name);
 }
 
 CCorpusNode* CCorpusChildren::find(std::string_view name, uint32_t hash) const {
@@ -161,9 +193,13 @@ int CCorpusNode::kindByCounts() const {
   return kindCounts[static_cast<size_t>(best)] > 0 ? best : 0;
 }
 
-uint8_t CCorpusNode::datatypeForms() const {
-  if (!hadText || emptyValue || !children.empty()) return 0;
+ValueForms CCorpusNode::datatypeForms() const {
+  if (!hadText || !children.empty()) return 0;
   return forms;
+}
+
+int64_t CCorpusNode::distinctValues() const {
+  return values.complete() ? static_cast<int64_t>(values.values().size()) : -1;
 }
 
 CChildOrder canonicalChildOrder(const CCorpusNode& element) {
@@ -240,6 +276,11 @@ CCorpusNode& CCorpusTree::childOf(CCorpusNode& parent, std::string_view name, ui
   return *node;
 }
 
+CCorpusTree::CCorpusTree(int enumerationLimit)
+    : m_nEnumerationLimit(enumerationLimit < 0 ? 0 : enumerationLimit), m_root(nullptr, "", 0, false) {
+  m_root.values = CValueSet(static_cast<size_t>(m_nEnumerationLimit) + 1);
+}
+
 CCorpusNode* CCorpusTree::newNode(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute) {
   if (m_nLastBlockUsed == kBlockNodes) {
     m_blocks.push_back(std::unique_ptr<Block>(new Block));  // left unset: nodes are built in place
@@ -247,6 +288,7 @@ CCorpusNode* CCorpusTree::newNode(CCorpusNode& parent, std::string_view name, ui
   }
   void* at = m_blocks.back()->bytes + sizeof(CCorpusNode) * m_nLastBlockUsed;
   CCorpusNode* node = new (at) CCorpusNode(&parent, name, hash, attribute);
+  node->values = CValueSet(static_cast<size_t>(m_nEnumerationLimit) + 1);
   ++m_nLastBlockUsed;
   return node;
 }
@@ -260,6 +302,7 @@ CCorpusTree::~CCorpusTree() {
 }
 
 void CCorpusTree::merge(const CCorpusTree& other) {
+  m_documents.merge(other.m_documents);
   std::vector<std::pair<CCorpusNode*, const CCorpusNode*>> pending{{&m_root, &other.m_root}};
   std::vector<CCorpusNode*> mapped;  // the corpus node of each child of `from`, by ordinal
   while (!pending.empty()) {

@@ -20,9 +20,21 @@
 #include <vector>
 
 #include "model/value_form.h"
+#include "model/value_set.h"
 
 struct CCorpusNode;
 struct CDocumentFacts;
+
+// The enumeration limit N of a run (--enumerations): a node keeps its N + 1
+// smallest distinct values.
+inline constexpr int kDefaultEnumerationLimit = 12;
+
+// An expanded name in one string, as corpus nodes are keyed and listed by:
+// the local name alone in no namespace, else "{URI}local" (a local name
+// holds no '}', so the last one ends the URI).
+std::string expandedName(std::string_view uri, std::string_view local);
+// Where the local name of an expanded name starts.
+size_t localNameAt(std::string_view expanded);
 
 // The hash that corpus children are looked up by.
 uint32_t corpusNameHash(std::string_view name);
@@ -47,8 +59,14 @@ struct CCorpusFacts {
   bool mixed = false;       // text and child elements in one occurrence
   bool emptyValue = false;  // an attribute written "", or an element occurrence without text
   bool orderUnknown = false;  // too many distinct children for their order to be kept
-  uint8_t forms = kAllValueForms;  // the value forms every value is in
+  // The value forms every value is in, empty values included (an empty
+  // value takes the forms valueFormsOf gives "").
+  ValueForms forms = kAllValueForms;
   std::array<int64_t, 8> kindCounts{};  // values per value kind code
+  // The smallest distinct values with their counts; an empty value (an
+  // attribute written "", an element occurrence without text, when the
+  // node had text somewhere) counts as the value "".
+  CValueSet values;
 
   // Adds `other` (facts of documents not counted here yet).
   void merge(const CCorpusFacts& other);
@@ -113,7 +131,9 @@ struct CCorpusNode : CCorpusFacts {
   CCorpusNode(const CCorpusNode&) = delete;
   CCorpusNode& operator=(const CCorpusNode&) = delete;
 
-  std::string name;  // as the document tree has it; "" for the corpus root
+  // The expanded name (see expandedName): namespace URI and local name;
+  // "" for the corpus root.
+  std::string name;
   bool attribute = false;
   uint32_t hash = 0;     // corpusNameHash(name)
   uint32_t ordinal = 0;  // its position among its parent's children (or attributes)
@@ -121,8 +141,18 @@ struct CCorpusNode : CCorpusFacts {
   CCorpusChildren attributes;
   CCorpusChildren children;
   CChildPairs before;  // by the ordinals of children
-  std::map<std::string, CNamespaceBinding> namespaces;  // by prefix
+  // The namespace declarations on this element, by prefix ("" for the
+  // default namespace).
+  std::map<std::string, CNamespaceBinding> namespaces;
 
+  // The namespace URI ("" for none) and the local name.
+  std::string_view uri() const {
+    const size_t at = localNameAt(name);
+    return at == 0 ? std::string_view() : std::string_view(name).substr(1, at - 2);
+  }
+  std::string_view local() const { return std::string_view(name).substr(localNameAt(name)); }
+
+  // By expanded name.
   const CCorpusNode* child(std::string_view childName) const { return children.find(childName); }
   const CCorpusNode* attributeNamed(std::string_view attributeName) const { return attributes.find(attributeName); }
   // Records that child a came before child b (both children of this node).
@@ -134,9 +164,12 @@ struct CCorpusNode : CCorpusFacts {
   int64_t minPerParent() const;
   // The value kind with the largest count (ties: the lower code); 0 without values.
   int kindByCounts() const;
-  // The forms of its values when every value is in them and there is no
-  // empty one; 0 otherwise (also without values, or with child elements).
-  uint8_t datatypeForms() const;
+  // The forms of its values (empty ones included); 0 without values, or
+  // with child elements.
+  ValueForms datatypeForms() const;
+  // The number of distinct values when the node holds every one of them
+  // (at most the enumeration limit); -1 when there were more.
+  int64_t distinctValues() const;
   // Every occurrence of the parent has it.
   bool required() const { return minPerParent() >= 1; }
 };
@@ -151,9 +184,28 @@ struct CChildOrder {
 };
 CChildOrder canonicalChildOrder(const CCorpusNode& element);
 
+// What a corpus keeps besides its nodes: for the schema's prefixes and its
+// header comment.
+struct CCorpusDocuments {
+  // How many element and attribute names were written with each prefix
+  // ("" for an unprefixed element name in the default namespace), by
+  // namespace URI, then prefix.
+  std::map<std::string, std::map<std::string, int64_t>> prefixUses;
+  // Documents that declared a document type (<!DOCTYPE ...>).
+  int64_t doctypes = 0;
+  // The names of the documents merged that come first in byte order, at
+  // most kNamesKept (their number is the root's `documents`).
+  static constexpr size_t kNamesKept = 5;
+  std::vector<std::string> firstNames;
+
+  void addName(std::string_view name);
+  void merge(const CCorpusDocuments& other);
+};
+
 class CCorpusTree {
  public:
-  CCorpusTree() : m_root(nullptr, "", 0, false) {}
+  // Its nodes keep `enumerationLimit` + 1 values each.
+  explicit CCorpusTree(int enumerationLimit = kDefaultEnumerationLimit);
   CCorpusTree(const CCorpusTree&) = delete;
   CCorpusTree& operator=(const CCorpusTree&) = delete;
   CCorpusTree(CCorpusTree&&) = delete;
@@ -163,6 +215,9 @@ class CCorpusTree {
   // elements, its `documents` the documents merged.
   CCorpusNode& root() { return m_root; }
   const CCorpusNode& root() const { return m_root; }
+  CCorpusDocuments& documents() { return m_documents; }
+  const CCorpusDocuments& documents() const { return m_documents; }
+  int enumerationLimit() const { return m_nEnumerationLimit; }
 
   // Adds one document.
   void add(const CDocumentFacts& document);
@@ -186,7 +241,9 @@ class CCorpusTree {
   };
   CCorpusNode* newNode(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute);
 
+  int m_nEnumerationLimit;
   CCorpusNode m_root;
+  CCorpusDocuments m_documents;
   std::vector<CCorpusNode*> m_resolved;  // add's corpus node of each entry, kept between documents
   std::vector<std::unique_ptr<Block>> m_blocks;
   size_t m_nLastBlockUsed = kBlockNodes;  // nodes built in the last block

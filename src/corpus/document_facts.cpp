@@ -51,6 +51,7 @@ int32_t addEntry(const CNode& node, int32_t parent, const CElement* owner, CDocu
   countKinds(node, facts.kindCounts);
   facts.emptyValue = node.hadEmptyValue();
   facts.forms = node.hadTextAltered() ? 0 : node.getValueForms();
+  if (facts.emptyValue) facts.forms &= valueFormsOf("", 0);
   if (owner != nullptr) {
     facts.fewestPresent = node.getCount() >= owner->getCount() ? 1 : 0;
     facts.maxPerParent = node.getCount() > 0 ? 1 : 0;

@@ -73,7 +73,7 @@ class alignas(64) CNode {
   // The value forms (ValueForm bits) every value received so far is in; all
   // of them while there is none. Only a node made to record them tests its
   // values (recordValueForms, before its first value); any other says none.
-  uint8_t getValueForms() const { return m_valueForms; }
+  ValueForms getValueForms() const { return m_valueForms; }
   void recordValueForms(bool record) {
     m_bRecordsForms = record;
     m_valueForms = record ? kAllValueForms : 0;
@@ -125,7 +125,7 @@ class alignas(64) CNode {
   // the thread that builds the tree: they sit on separate cache lines.
   CNodeValues m_values;
   int64_t m_repeatCount = 0;
-  uint8_t m_valueForms = 0;
+  ValueForms m_valueForms = 0;
   bool m_bRecordsForms = false;  // set before the first value, then only read
   // What every occurrence touches, with the name it is found by: one cache
   // line exactly.

@@ -140,7 +140,7 @@ uint8_t uriForms(const char* begin, const char* end) {
 
 }  // namespace
 
-uint8_t valueFormsOf(const char* text, size_t length) {
+ValueForms valueFormsOf(const char* text, size_t length) {
   if (text == nullptr) return 0;
   const char* begin = text;
   const char* end = text + length;
@@ -160,13 +160,13 @@ uint8_t valueFormsOf(const char* text, size_t length) {
 }
 
 const char* valueFormName(int index) {
-  static const char* const kNames[kValueFormCount] = {"date", "dateTime", "time", "integer",
-                                                      "decimal", "double", "anyURI"};
+  static const char* const kNames[kValueFormCount] = {"date",   "dateTime", "time",    "integer", "decimal",
+                                                      "double", "anyURI",   "boolean", "NCName",  "token"};
   return index >= 0 && index < kValueFormCount ? kNames[index] : nullptr;
 }
 
-const char* datatypeOfForms(uint8_t forms) {
-  static const std::pair<uint8_t, const char*> kByPreference[] = {
+const char* datatypeOfForms(ValueForms forms) {
+  static const std::pair<ValueForms, const char*> kByPreference[] = {
       {kFormInteger, "integer"}, {kFormDecimal, "decimal"},   {kFormDouble, "double"},
       {kFormDate, "date"},       {kFormDateTime, "dateTime"}, {kFormTime, "time"},
       {kFormAbsoluteUri, "anyURI"}};

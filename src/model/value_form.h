@@ -6,29 +6,35 @@
 #include <cstddef>
 #include <cstdint>
 
-enum ValueForm : uint8_t {
+using ValueForms = uint16_t;
+
+enum ValueForm : ValueForms {
   kFormDate = 1,         // xsd:date: YYYY-MM-DD, then optionally a zone
   kFormDateTime = 2,     // xsd:dateTime: a date, 'T', a time, then optionally a zone
   kFormTime = 4,         // xsd:time: hh:mm:ss, optionally a fraction, then optionally a zone
   kFormInteger = 8,      // xsd:integer: an optional sign and digits
   kFormDecimal = 16,     // xsd:decimal: an integer, or digits with one '.'
   kFormDouble = 32,      // xsd:double: a decimal with an optional exponent, INF, -INF, NaN
-  kFormAbsoluteUri = 64  // xsd:anyURI, absolute: a scheme, ':', then URI characters only
+  kFormAbsoluteUri = 64,  // xsd:anyURI, absolute: a scheme, ':', then URI characters only
+  kFormBoolean = 128,     // xsd:boolean as written in documents: "true" or "false"
+  kFormNCName = 256,      // xsd:NCName: a name without a colon
+  kFormToken = 512        // xsd:token: no leading, trailing or doubled blank, no tab, CR or LF
 };
-inline constexpr int kValueFormCount = 7;
-inline constexpr uint8_t kAllValueForms = 0x7F;
+inline constexpr int kValueFormCount = 10;
+inline constexpr ValueForms kAllValueForms = 0x3FF;
 
 // The forms the `length` bytes at text are in, with leading and trailing XML
 // blanks (space, tab, CR, LF) left out, as the datatypes collapse them. A
 // date must name a real day (leap years counted); a zone is Z or +hh:mm /
 // -hh:mm up to 14:00. The empty text, and any byte above 0x7F, is in no form.
-uint8_t valueFormsOf(const char* text, size_t length);
+ValueForms valueFormsOf(const char* text, size_t length);
 
-// "date", "dateTime", "time", "integer", "decimal", "double", "anyURI" for
-// the bit at `index` (0 to 6); null otherwise.
+// "date", "dateTime", "time", "integer", "decimal", "double", "anyURI",
+// "boolean", "NCName", "token" for the bit at `index` (0 to 9); null
+// otherwise.
 const char* valueFormName(int index);
 
 // The narrowest datatype that every value with these forms is in:
 // "integer", "decimal", "double", "date", "dateTime", "time", "anyURI" in
 // that order of preference; null when no form is left.
-const char* datatypeOfForms(uint8_t forms);
+const char* datatypeOfForms(ValueForms forms);

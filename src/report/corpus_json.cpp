@@ -12,7 +12,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json formsJson(uint8_t forms) {
+Json formsJson(ValueForms forms) {
   Json names = Json::array();
   for (int i = 0; i < kValueFormCount; ++i)
     if ((forms & (1u << i)) != 0) names.push_back(valueFormName(i));
@@ -100,7 +100,7 @@ bool readCorpusTree(const Json& facts, CCorpusTree& into, std::string& reason) {
       node.forms = 0;
       for (const Json& form : entry.at("forms"))
         for (int i = 0; i < kValueFormCount; ++i)
-          if (form.get<std::string>() == valueFormName(i)) node.forms |= static_cast<uint8_t>(1u << i);
+          if (form.get<std::string>() == valueFormName(i)) node.forms |= static_cast<ValueForms>(1u << i);
       node.kindCounts = entry.at("valueKinds").get<std::array<int64_t, 8>>();
       elements.push_back(attribute ? nullptr : &node);
       if (attribute) continue;
