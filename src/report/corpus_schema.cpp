@@ -13,159 +13,10 @@
 #include "report/schema_datatype.h"
 #include "report/schema_grammar.h"
 #include "report/schema_layout.h"
+#include "report/schema_namespaces.h"
 #include "report/schema_text.h"
 
-using namespace std::string_view_literals;
-
 namespace {
-
-// How names are written: the namespace prefixes of the schema for each
-// prefix of the documents, and the namespace of unprefixed element names
-// below each document element: none when no element there declares a
-// default namespace, the one its document element always declares when no
-// other element there declares one, else any of those seen, or none.
-class CNameWriter {
- public:
-  explicit CNameWriter(const CCorpusListing& listing) {
-    std::map<std::string, std::set<std::string>> bound;  // prefix -> URIs
-    std::set<std::string, std::less<>> used;             // prefixes in names
-    const CCorpusNode* top = nullptr;
-    std::string_view prefix;
-    std::string_view lastUsed;  // most names share the prefix of the one before
-    listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-      if (splitPrefix(node.name, prefix) && prefix != lastUsed) {
-        if (used.find(prefix) == used.end()) used.emplace(prefix);
-        lastUsed = prefix;
-      }
-      if (node.attribute) return;
-      if (level == 0) {
-        top = &node;
-        m_defaults[top];  // no declaration yet: no namespace
-      }
-      for (const auto& [declared, binding] : node.namespaces) {
-        bound[declared].insert(binding.uris.begin(), binding.uris.end());
-        if (!declared.empty()) continue;
-        Default& mode = m_defaults[top];
-        mode.uris.insert(binding.uris.begin(), binding.uris.end());
-        if (&node != top || binding.occurrences != node.occurrences) mode.always = false;
-      }
-    });
-    for (auto& [node, mode] : m_defaults) {
-      if (mode.uris.empty()) continue;
-      // Not always declared, or not always one URI: any of them, or none.
-      if (!mode.always || mode.uris.size() != 1) mode.uris.insert("");
-    }
-    for (const auto& [prefix, uris] : bound) m_taken.insert(prefix);
-    for (const std::string& prefix : used) m_taken.insert(prefix);
-    for (const auto& [prefix, uris] : bound) {
-      if (prefix.empty() || prefix == "xml") continue;
-      for (const std::string& uri : uris) declare(m_aliases[prefix], prefix, uri, true);
-    }
-    // A prefix the documents use without declaring it: the schema must
-    // still compile (such documents are not namespace-well-formed anyway).
-    for (const std::string& prefix : used)
-      if (prefix != "xml" && m_aliases.count(prefix) == 0) declare(m_aliases[prefix], prefix, "", true);
-
-    // One default namespace for every document element: the schema's own.
-    std::set<std::set<std::string>> modes;
-    for (const auto& [node, mode] : m_defaults) modes.insert(mode.uris);
-    if (modes.size() == 1 && modes.begin()->size() == 1) {
-      m_declarations = "default namespace = " + rncLiteral(*modes.begin()->begin()) + "\n" + m_declarations;
-      for (auto& [node, mode] : m_defaults) mode.uris.clear();
-      return;
-    }
-    std::set<std::string> uris;
-    for (const auto& [node, mode] : m_defaults) uris.insert(mode.uris.begin(), mode.uris.end());
-    for (const std::string& uri : uris) {
-      std::vector<std::string> alias;
-      declare(alias, "ns", uri, m_taken.count("ns") == 0);
-      m_defaultAlias[uri] = alias.front();
-    }
-  }
-
-  const std::string& declarations() const { return m_declarations; }
-
-  // Appends the name of an element; `top`: the document element it is
-  // below (or is).
-  void appendElementName(std::string& out, const std::string& name, const CCorpusNode* top) const {
-    std::string_view prefix;
-    if (splitPrefix(name, prefix)) return appendQualified(out, name, prefix);
-    std::vector<std::string> aliases;
-    auto mode = m_defaults.find(top);
-    if (mode != m_defaults.end())
-      for (const std::string& uri : mode->second.uris) aliases.push_back(m_defaultAlias.at(uri));
-    appendChoice(out, aliases, name);
-  }
-  // Unprefixed attribute names are in no namespace, whatever the default.
-  void appendAttributeName(std::string& out, const std::string& name) const {
-    std::string_view prefix;
-    if (splitPrefix(name, prefix))
-      appendQualified(out, name, prefix);
-    else
-      out += name;
-  }
-
- private:
-  struct Default {
-    std::set<std::string> uris;
-    bool always = true;
-  };
-
-  // A `namespace` line for uri: under the documents' own prefix for its
-  // first URI (`own`), else under a name no prefix of theirs has.
-  void declare(std::vector<std::string>& aliases, const std::string& prefix, const std::string& uri, bool own) {
-    std::string alias = prefix;
-    if (!own || !aliases.empty() || false) {
-      alias = prefix + "-2";
-      for (int n = 3; m_taken.count(alias) != 0; ++n) alias = prefix + "-" + std::to_string(n);
-    }
-    m_taken.insert(alias);
-    aliases.push_back(alias);
-    m_declarations += "namespace " + alias + " = " + rncLiteral(uri) + "\n";
-  }
-  void appendQualified(std::string& out, std::string_view name, std::string_view prefix) const {
-    auto aliases = m_aliases.find(prefix);
-    if (aliases == m_aliases.end()) {
-      out += name;  // xml:
-      return;
-    }
-    appendChoice(out, aliases->second, name.substr(prefix.size() + 1));
-  }
-  static bool splitPrefix(std::string_view name, std::string_view& prefix) {
-    const size_t colon = name.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size()) return false;
-    prefix = name.substr(0, colon);
-    return true;
-  }
-  static void appendChoice(std::string& out, const std::vector<std::string>& aliases, std::string_view local) {
-    if (aliases.size() > 1) out += '(';
-    for (size_t i = 0; i < aliases.size(); ++i) {
-      if (i != 0) out += " | ";
-      out += aliases[i];
-      out += ':';
-      out += local;
-    }
-    if (aliases.empty()) out += local;
-    if (aliases.size() > 1) out += ')';
-  }
-
-  std::map<std::string, std::vector<std::string>, std::less<>> m_aliases;
-  std::map<const CCorpusNode*, Default> m_defaults;  // by document element
-  std::map<std::string, std::string> m_defaultAlias;  // default namespace URI -> prefix
-  std::set<std::string> m_taken;
-  std::string m_declarations;
-};
-
-const CCorpusNode* documentElementOf(const CCorpusNode& node) {
-  const CCorpusNode* at = &node;
-  while (at->parent != nullptr && at->parent->parent != nullptr) at = at->parent;
-  return at;
-}
-
-std::string_view localPart(std::string_view name) {
-  const size_t colon = name.rfind(':');
-  return colon == std::string_view::npos || colon + 1 == name.size() ? name : name.substr(colon + 1);
-}
 
 // Elements nested inline in one pattern at most this deep.
 constexpr size_t kDeepestInline = 6;
@@ -175,10 +26,11 @@ constexpr size_t kDeepestInline = 6;
 // element gets a named pattern.
 class CPatternWriter {
  public:
-  CPatternWriter(const CSchemaGrammar& grammar, const CNameWriter& names, SchemaForm form)
-      : m_grammar(grammar), m_names(names), m_patternNames(grammar.elements.size()) {
+  CPatternWriter(const CSchemaGrammar& grammar, const CSchemaNamespaces& names, SchemaForm form, int listLimit)
+      : m_grammar(grammar), m_names(names), m_nListLimit(listLimit), m_patternNames(grammar.elements.size()) {
     chooseInline();
     nameElements(form);
+    nameValueLists();
   }
 
   CLayout startPattern() const {
@@ -193,6 +45,8 @@ class CPatternWriter {
   void forEachNamed(Visit&& visit) const {
     for (size_t e = 0; e < m_grammar.elements.size(); ++e)
       if (!m_inline[e]) visit(reference(e), elementPattern(e, {}));
+    for (const auto& [list, shared] : m_lists)
+      if (!shared.name.empty()) visit(rncIdentifier(shared.name), listPattern(list));
   }
 
  private:
@@ -228,25 +82,66 @@ class CPatternWriter {
     // A local name that several element names share keeps its prefix.
     std::map<std::string_view, int> locals;
     if (form == SchemaForm::kByElement)
-      for (const CSchemaElement& element : m_grammar.elements) ++locals[localPart(element.node->name)];
+      for (const CSchemaElement& element : m_grammar.elements) ++locals[element.node->local()];
     for (size_t e = 0; e < m_grammar.elements.size(); ++e) {
       if (m_inline[e]) continue;
       const CCorpusNode& node = *m_grammar.elements[e].node;
       std::string wanted;
       if (form == SchemaForm::kByPath) {
         // The path's last names, as many as fit.
-        wanted = localPart(node.name);
+        wanted = node.local();
         for (const CCorpusNode* up = node.parent; up != nullptr && up->parent != nullptr; up = up->parent) {
-          const std::string_view local = localPart(up->name);
+          const std::string_view local = up->local();
           if (local.size() + 1 + wanted.size() > kLongestPatternName) break;
           wanted = std::string(local) + "." + wanted;
         }
       } else {
-        const std::string_view local = localPart(node.name);
-        wanted = locals[local] > 1 ? node.name : std::string(local);
+        const std::string_view local = node.local();
+        const std::string_view prefix = m_names.prefixOf(node);
+        wanted = locals[local] > 1 && !prefix.empty() ? std::string(prefix) + "_" + std::string(local)
+                                                      : std::string(local);
       }
       m_patternNames[e] = m_taken.give(wanted);
     }
+  }
+
+  // A value list that several attributes or elements share is one named
+  // pattern, named after the first of them.
+  void nameValueLists() {
+    auto count = [&](const CSchemaValues& values, const CCorpusNode& node) {
+      std::vector<std::string> list = valueList(values, m_nListLimit);
+      if (list.size() < 2) return;
+      CSharedList& shared = m_lists[std::move(list)];
+      if (++shared.uses == 1) shared.first = &node;
+    };
+    for (const CSchemaElement& element : m_grammar.elements) {
+      for (const CSchemaAttribute& attribute : element.attributes) count(attribute.values, *attribute.node);
+      if (element.children.empty() && element.text) count(element.values, *element.node);
+    }
+    for (auto& [list, shared] : m_lists)
+      if (shared.uses > 1) shared.name = m_taken.give(std::string(shared.first->local()) + "-values");
+  }
+
+  static CLayout listPattern(const std::vector<std::string>& list) {
+    std::vector<CLayout> choices;
+    for (const std::string& value : list) {
+      std::vector<CLayout> pieces;
+      for (std::string& piece : rncLiteralPieces(value, kSchemaColumns / 2)) pieces.push_back(CLayout::atom(std::move(piece)));
+      choices.push_back(pieces.size() == 1 ? std::move(pieces.front()) : CLayout::list("~", std::move(pieces), false, true));
+    }
+    return choices.size() == 1 ? std::move(choices.front()) : CLayout::list("|", std::move(choices), false, true);
+  }
+
+  // The values: a list, its shared pattern, or a datatype; in parentheses
+  // where a list stands beside attributes.
+  CLayout valuesPattern(const CSchemaValues& values, bool besideOthers) const {
+    std::vector<std::string> list = valueList(values, m_nListLimit);
+    if (list.empty()) return CLayout::atom(schemaDatatype(values));
+    const auto shared = m_lists.find(list);
+    if (shared != m_lists.end() && !shared->second.name.empty()) return CLayout::atom(rncIdentifier(shared->second.name));
+    CLayout pattern = listPattern(list);
+    if (pattern.kind == CLayout::kList && besideOthers) pattern.parens = true;
+    return pattern;
   }
 
   CLayout childPattern(const CSchemaChild& child) const {
@@ -259,10 +154,8 @@ class CPatternWriter {
     const CSchemaElement& element = m_grammar.elements[e];
     std::vector<CLayout> parts;
     for (const CSchemaAttribute& attribute : element.attributes) {
-      std::string head = "attribute ";
-      m_names.appendAttributeName(head, attribute.node->name);
-      parts.push_back(CLayout::block(std::move(head), CLayout::atom(schemaDatatype(attribute.values)),
-                                     attribute.required ? "" : "?"));
+      parts.push_back(CLayout::block("attribute " + m_names.nameOf(*attribute.node),
+                                     valuesPattern(attribute.values, false), attribute.required ? "" : "?"));
     }
     if (!element.children.empty()) {
       std::vector<CLayout> children;
@@ -278,18 +171,25 @@ class CPatternWriter {
         parts.push_back(CLayout::list("&", std::move(children), !parts.empty(), false));
       }
     } else if (element.text) {
-      parts.push_back(CLayout::atom(schemaDatatype(element.values)));
+      parts.push_back(valuesPattern(element.values, !parts.empty()));
     } else if (parts.empty()) {
       parts.push_back(CLayout::atom("empty"));
     }
-    std::string head = "element ";
-    m_names.appendElementName(head, element.node->name, documentElementOf(*element.node));
+    std::string head = "element " + m_names.nameOf(*element.node);
     CLayout content = parts.size() == 1 ? std::move(parts.front()) : CLayout::list(",", std::move(parts), false, false);
     return CLayout::block(std::move(head), std::move(content), cardinality);
   }
 
+  struct CSharedList {
+    size_t uses = 0;
+    const CCorpusNode* first = nullptr;
+    std::string name;  // empty unless shared
+  };
+
   const CSchemaGrammar& m_grammar;
-  const CNameWriter& m_names;
+  const CSchemaNamespaces& m_names;
+  int m_nListLimit;
+  std::map<std::vector<std::string>, CSharedList> m_lists;
   std::vector<bool> m_inline;
   std::vector<std::string> m_patternNames;  // by element; empty where inline
   CPatternNames m_taken;
@@ -318,17 +218,51 @@ std::string countOf(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// A document's name in the comment: no control character (a line feed
+// would end the comment), at most kLongestShownName characters.
+constexpr size_t kLongestShownName = 60;
+std::string shownName(const std::string& name) {
+  std::string out;
+  size_t characters = 0;
+  for (const char c : name) {
+    const bool lead = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (lead && ++characters > kLongestShownName) return out + "...";
+    out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  }
+  return out;
+}
+
+// How many documents and which, and the note on those with a DOCTYPE.
+std::string headerText(const CCorpusTree& tree, SchemaForm form) {
+  const int64_t count = tree.root().documents;
+  const std::vector<std::string>& names = tree.documents().firstNames;
+  std::string text = "The schema of " + countOf(count, "document", "documents");
+  if (!names.empty()) {
+    text += " (";
+    for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : ", ") + shownName(names[i]);
+    if (count > static_cast<int64_t>(names.size())) text += " and " + std::to_string(count - static_cast<int64_t>(names.size())) + " more";
+    text += ")";
+  }
+  text += ", inferred by quarvel: one pattern per element ";
+  text += form == SchemaForm::kByPath ? "path." : "name.";
+  const int64_t doctypes = tree.documents().doctypes;
+  if (doctypes > 0)
+    text += " " + (doctypes == count ? std::string(count == 1 ? "It declares" : "They all declare")
+                                     : std::to_string(doctypes) + " of them declare") +
+            " a DOCTYPE: a validator that reads the DTD adds its default attributes, which this schema may"
+            " not allow (validate a copy without the DOCTYPE, or add the defaulted attributes here).";
+  return text;
+}
+
 }  // namespace
 
 void writeCorpusSchema(const CCorpusListing& listing, SchemaForm form, const CTextSink& sink) {
   CChunkedText out(sink);
   const CSchemaGrammar grammar = schemaGrammarOf(listing, form);
-  const CNameWriter names(listing);
-  const CPatternWriter patterns(grammar, names, form);
+  const CSchemaNamespaces names(listing);
+  const CPatternWriter patterns(grammar, names, form, listing.tree().enumerationLimit());
   std::string text;
-  appendComment(text, "The schema of " + countOf(listing.tree().root().documents, "document", "documents") +
-                          ", inferred by quarvel: one pattern per element " +
-                          (form == SchemaForm::kByPath ? "path." : "name."));
+  appendComment(text, headerText(listing.tree(), form));
   text += names.declarations();
   text += '\n';
   appendDefinition(text, "start", "=", patterns.startPattern());

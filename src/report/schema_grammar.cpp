@@ -8,15 +8,19 @@
 #include <unordered_map>
 #include <utility>
 
-std::string schemaNameKey(const CCorpusNode& node) { return node.name; }
-
 namespace {
 
 void addValues(CSchemaValues& into, const CCorpusNode& node) {
-  into.empty = into.empty || node.emptyValue;
-  if (!node.hadText) return;
   into.seen = true;
   into.forms &= node.forms;
+  into.values.merge(node.values);
+}
+
+// The occurrences of an element that never held text, as empty values.
+void addEmpty(CSchemaValues& into, const CCorpusNode& node) {
+  into.seen = true;
+  into.forms &= valueFormsOf("", 0);
+  into.values.add("", node.occurrences);
 }
 
 // One element of the schema, as its nodes are gathered.
@@ -39,7 +43,7 @@ std::vector<size_t> unionOrder(const std::vector<const CCorpusNode*>& nodes,
   for (const CCorpusNode* node : nodes) {
     if (node->orderUnknown) sequence = false;
     for (const auto& [a, b] : node->beforeByName())
-      before.emplace(place.at(byKey.at(schemaNameKey(*a))), place.at(byKey.at(schemaNameKey(*b))));
+      before.emplace(place.at(byKey.at(a->name)), place.at(byKey.at(b->name)));
   }
   std::vector<std::vector<size_t>> after(children.size());
   std::vector<size_t> pending(children.size(), 0);
@@ -81,6 +85,7 @@ std::vector<size_t> unionOrder(const std::vector<const CCorpusNode*>& nodes,
 
 CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
   CSchemaGrammar grammar;
+  const size_t keep = static_cast<size_t>(listing.tree().enumerationLimit()) + 1;
   std::vector<CUnion> unions;
   std::map<std::string, size_t> byKey;  // the form by element: element index by key
   std::unordered_map<const CCorpusNode*, size_t> indexOf;
@@ -88,7 +93,7 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
     if (node.attribute) return;
     size_t index = unions.size();
     if (form == SchemaForm::kByElement)
-      index = byKey.try_emplace(schemaNameKey(node), unions.size()).first->second;
+      index = byKey.try_emplace(node.name, unions.size()).first->second;
     if (index == unions.size()) unions.emplace_back();
     unions[index].nodes.push_back(&node);
     unions[index].order = order;
@@ -106,13 +111,13 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
     const CUnion& all = unions[e];
     CSchemaElement& element = grammar.elements[e];
     element.node = all.nodes.front();
+    element.values = CSchemaValues(keep);
 
     // Attributes: required where every context requires them.
     std::map<std::string, std::pair<CSchemaAttribute, size_t>> attributes;  // by key, with its contexts
     for (const CCorpusNode* node : all.nodes)
       for (const CCorpusNode* attribute : node->attributes.unordered()) {
-        auto& [into, contexts] = attributes[schemaNameKey(*attribute)];
-        if (into.node == nullptr) into.node = attribute;
+        auto& [into, contexts] = attributes.try_emplace(attribute->name, CSchemaAttribute{attribute, true, CSchemaValues(keep)}, 0).first->second;
         into.required = into.required && attribute->required();
         addValues(into.values, *attribute);
         ++contexts;
@@ -131,7 +136,7 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
       if (node->hadText)
         addValues(element.values, *node);
       else
-        element.values.empty = true;
+        addEmpty(element.values, *node);
       for (const CCorpusNode* child : node->children.unordered()) {
         const size_t index = indexOf.at(child);
         CSchemaChild& into = children.try_emplace(index, CSchemaChild{index, false, false}).first->second;
@@ -149,7 +154,7 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
     } else {
       std::map<std::string, size_t> childKeys;  // key -> element index, the children of this union
       std::vector<size_t> byName;
-      for (const auto& [index, child] : children) childKeys[schemaNameKey(*unions[index].nodes.front())] = index;
+      for (const auto& [index, child] : children) childKeys[unions[index].nodes.front()->name] = index;
       for (const auto& [key, index] : childKeys) byName.push_back(index);
       for (const size_t index : unionOrder(all.nodes, childKeys, byName, element.sequence))
         element.children.push_back(children.at(index));

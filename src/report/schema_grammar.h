@@ -16,9 +16,10 @@ enum class SchemaForm { kByElement, kByPath };
 // What the values of an attribute, or the texts of an element without
 // child elements, allow.
 struct CSchemaValues {
-  uint8_t forms = kAllValueForms;  // every value that is not empty is in these
-  bool seen = false;               // some value that is not empty
-  bool empty = false;              // some empty value (an element: an occurrence without text)
+  explicit CSchemaValues(size_t keep = kDefaultEnumerationLimit + 1) : values(keep) {}
+  ValueForms forms = kAllValueForms;  // every value is in these, empty ones included
+  bool seen = false;                  // some value, empty ones included
+  CValueSet values;                   // the smallest distinct values with their counts
 };
 
 struct CSchemaAttribute {
@@ -48,8 +49,7 @@ struct CSchemaGrammar {
   std::vector<CSchemaChild> start;       // the document elements
 };
 
-// The key elements (and attributes of one element) are merged by in the
-// form by element: nodes of one key are one element of the schema.
-std::string schemaNameKey(const CCorpusNode& node);
+// In the form by element, the nodes of one expanded name are one element
+// of the schema.
 
 CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form);

@@ -165,7 +165,9 @@ TEST(CorpusSchema, WrapsAtOneHundredColumns) {
   size_t start = 0;
   for (size_t end = schema.find('\n'); end != std::string::npos; start = end + 1, end = schema.find('\n', start)) {
     const std::string line = schema.substr(start, end - start);
-    if (line.find(std::string(150, 'n')) == std::string::npos) EXPECT_LE(line.size(), kSchemaColumns) << line;
+    if (line.find(std::string(150, 'n')) == std::string::npos) {
+      EXPECT_LE(line.size(), kSchemaColumns) << line;
+    }
   }
   EXPECT_NE(schema.find("\n  attribute attribute_number_11 { xsd:integer }"), std::string::npos) << schema;
 }
