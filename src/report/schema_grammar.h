@@ -2,6 +2,16 @@
 // name (the union of every path where that name occurs, as a DTD gives
 // it), or one per element path. Everything here is read from the corpus
 // listing in canonical order, so the same corpus gives the same grammar.
+//
+// The restrictions of RELAX NG (its section 7) hold by construction, since
+// corpus nodes are keyed by expanded name: an element's attributes are
+// distinct expanded names and stand outside any repetition; its children
+// are distinct expanded names, so no name occurs in two operands of an
+// interleave, and `mixed` adds the only text; data and value lists stand
+// alone or beside attributes, never beside elements or text; `start` holds
+// references to elements only (or notAllowed for an empty corpus); a
+// reference from inside an attribute names a value list, which the
+// simplification puts in its place.
 #pragma once
 
 #include <cstddef>

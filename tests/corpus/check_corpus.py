@@ -74,6 +74,36 @@ AGAINST_HAND_MADE = [
     ("attribute outside the datatype", '<lib version="two"><book id="5"><title>E</title></book></lib>', False),
 ]
 
+# A corpus that meets every naming rule: one URI under two prefixes and as
+# the default namespace, one prefix bound to two URIs, one local name in
+# two namespaces with different content, a default namespace declared on
+# some documents only, quotes and a backslash in a namespace URI, keyword,
+# '-', '.' and non-ASCII names, and a value list.
+NAMESPACED = {
+    "n1.xml": '<r xmlns="urn:a" xmlns:b="urn:b" status="open"><x k="1"/><b:x><b:y/></b:x></r>',
+    "n2.xml": '<a:r xmlns:a="urn:a" xmlns:bb="urn:b" status="paid"><a:x k="2"/><bb:x><bb:y/></bb:x></a:r>',
+    "n3.xml": '<r xmlns="urn:a" status="shipped"><x k="3" xmlns:p="urn:p1" p:q="1"/></r>',
+    "n4.xml": '<r xmlns="urn:a" xmlns:p="urn:p2" status="open"><x k="4" p:q="2"/></r>',
+    "n5.xml": '<r xmlns="urn:a" status="paid"><x k="5"/></r>',
+    "n6.xml": '<r xmlns="urn:a" status="shipped" xmlns:q=\'urn:q&quot;x&apos;y\\z\'><x k="6"/><q:z/></r>',
+    "n7.xml": '<r xmlns="urn:a" status="open"><x k="7"/><element><text/></element></r>',
+    "n8.xml": '<r xmlns="urn:a" status="paid"><x k="8"/><a-b.c \u00e9t\u00e9="1"/></r>',
+    "n9.xml": '<r xmlns="urn:a" status="shipped"><x k="9"/></r>',
+    "s1.xml": '<s><t/></s>',
+    "s2.xml": '<s xmlns="urn:s"><t/></s>',
+}
+# (name, document, valid against the schema of NAMESPACED by element name)
+AGAINST_NAMESPACED = [
+    ("a new combination", '<r xmlns="urn:a" status="open"><x k="0"/><x k="1"/></r>', True),
+    ("the default namespace on some documents only", '<s xmlns="urn:s"><t/><t/></s>', True),
+    ("two same-named elements with their content swapped",
+     '<r xmlns="urn:a" xmlns:b="urn:b" status="open"><x><b:y/></x><b:x k="1"/></r>', False),
+    ("a missing required attribute", '<r xmlns="urn:a" status="open"><x/></r>', False),
+    ("a value outside the value list", '<r xmlns="urn:a" status="lost"><x k="1"/></r>', False),
+    ("an element never seen", '<r xmlns="urn:a" status="open"><x k="1"/><never/></r>', False),
+    ("an element in another namespace", '<r xmlns="urn:a" status="open"><x xmlns="urn:c" k="1"/></r>', False),
+]
+
 
 class Failure(Exception):
     pass
@@ -248,6 +278,31 @@ def check_hand_made(quarvel, work):
     print("ok   hand-made corpus: the same outputs in another order")
 
 
+def check_namespaced(quarvel, work):
+    folder = os.path.join(work, "ns")
+    os.makedirs(folder)
+    names = []
+    for name, text in NAMESPACED.items():
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write(text)
+        names.append(os.path.join("ns", name))
+    for options in ((), ("--schema=paths",)):
+        check_valid(quarvel, names, work, "names and namespaces", options)
+    schema = os.path.join(work, "out-names and namespaces", "quarvel-corpus.rnc")
+    documents = []
+    for n, (name, text, _) in enumerate(AGAINST_NAMESPACED):
+        path = os.path.join(work, "against-ns-%d.xml" % n)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        documents.append(path)
+    errors = jing(schema, documents)
+    for (name, _, valid), path in zip(AGAINST_NAMESPACED, documents):
+        if valid == (path in errors):
+            raise Failure("%s: %s against the schema of the namespaced corpus:\n%s" % (
+                name, "invalid" if valid else "valid", read(schema).decode("utf-8")))
+        print("ok   %s: %s" % (name, "valid" if valid else "invalid"))
+
+
 def check_order_and_merge(quarvel, inputs, work):
     whole = os.path.join(work, "whole")
     os.makedirs(whole)
@@ -327,6 +382,7 @@ def main():
                 check_valid(quarvel, generated, work, "generated corpus", options)
 
             check_hand_made(quarvel, work)
+            check_namespaced(quarvel, work)
             check_order_and_merge(quarvel, generated, work)
         except Failure as failure:
             print("FAIL " + str(failure))
