@@ -11,6 +11,7 @@
 namespace {
 
 void addValues(CSchemaValues& into, const CCorpusNode& node) {
+  if (!node.hadText && !node.emptyValue) return;
   into.seen = true;
   into.forms &= node.forms;
   into.values.merge(node.values);

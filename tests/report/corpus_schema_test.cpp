@@ -171,3 +171,76 @@ TEST(CorpusSchema, WrapsAtOneHundredColumns) {
   }
   EXPECT_NE(schema.find("\n  attribute attribute_number_11 { xsd:integer }"), std::string::npos) << schema;
 }
+
+namespace {
+
+// A corpus tree built by hand, by expanded names: each element of `path`
+// (names from the document element down) once per document.
+struct CHandTree {
+  CCorpusTree tree;
+  explicit CHandTree(int documents) { tree.root().documents = documents; }
+  CCorpusNode& add(CCorpusNode& parent, const std::string& name, bool attribute, int64_t occurrences) {
+    CCorpusNode& node = tree.childOf(parent, name, attribute);
+    node.documents = tree.root().documents;
+    node.occurrences += occurrences;
+    node.fewestPresent = 1;
+    node.maxPerParent = 1;
+    node.forms = 0;  // values of no datatype
+    node.hadText = attribute;
+    return node;
+  }
+  std::string schema() const {
+    const CCorpusListing listing(tree);
+    return collectText([&](const CTextSink& sink) { writeCorpusSchema(listing, SchemaForm::kByElement, sink); });
+  }
+};
+
+}  // namespace
+
+// Prefixes: the default namespace is the one most element occurrences use;
+// the others keep the prefix the documents used most for them.
+TEST(CorpusSchema, Namespaces) {
+  {  // One URI as the default and under a prefix; one prefix bound to two URIs.
+    CHandTree hand(3);
+    CCorpusNode& r = hand.add(hand.tree.root(), "{urn:a}r", false, 3);
+    CCorpusNode& x = hand.add(r, "{urn:a}x", false, 3);
+    hand.add(x, "{urn:p1}q", true, 2).fewestPresent = 0;
+    hand.add(x, "{urn:p2}q", true, 1).fewestPresent = 0;
+    hand.add(x, "{urn:a}k", true, 1).fewestPresent = 0;
+    auto& uses = hand.tree.documents().prefixUses;
+    uses["urn:a"] = {{"", 4}, {"a", 2}};
+    uses["urn:p1"] = {{"p", 2}};
+    uses["urn:p2"] = {{"p", 1}};
+    const std::string schema = hand.schema();
+    EXPECT_NE(schema.find("default namespace a = \"urn:a\"\nnamespace p = \"urn:p1\"\nnamespace p2 = \"urn:p2\"\n"),
+              std::string::npos) << schema;
+    EXPECT_NE(schema.find("element x { attribute a:k { text }?, attribute p:q { text }?, attribute p2:q { text }? }"),
+              std::string::npos) << schema;
+  }
+  {  // One local name in two namespaces; elements in no namespace beside a default one.
+    CHandTree hand(2);
+    CCorpusNode& r = hand.add(hand.tree.root(), "{urn:a}r", false, 2);
+    for (const char* parent : {"{urn:a}p", "{urn:a}q"}) {
+      CCorpusNode& p = hand.add(r, parent, false, 2);
+      hand.add(p, "{urn:a}x", false, 2);
+      hand.add(hand.add(p, "{urn:b}x", false, 2), "{urn:b}y", false, 2);
+      hand.add(p, "t", false, 1);
+    }
+    hand.tree.documents().prefixUses["urn:b"] = {{"b", 4}};
+    const std::string schema = hand.schema();
+    for (const char* part : {"default namespace = \"urn:a\"\n", "namespace b = \"urn:b\"\n", "namespace local = \"\"\n",
+                             "\nx = element x { empty }\n", "\nb_x = element b:x { element b:y { empty } }\n",
+                             "\nt = element local:t { empty }\n"})
+      EXPECT_NE(schema.find(part), std::string::npos) << part << " in\n" << schema;
+  }
+  {  // A default namespace on one document of two: no default namespace.
+    CHandTree hand(2);
+    hand.add(hand.tree.root(), "s", false, 1).documents = 1;
+    hand.add(hand.tree.root(), "{urn:s}s", false, 1).documents = 1;
+    hand.tree.documents().prefixUses["urn:s"] = {{"", 1}};
+    const std::string schema = hand.schema();
+    EXPECT_NE(schema.find("namespace ns = \"urn:s\"\n"), std::string::npos) << schema;
+    EXPECT_EQ(schema.find("default namespace"), std::string::npos) << schema;
+    EXPECT_NE(schema.find("start = s | ns_s\n"), std::string::npos) << schema;
+  }
+}
