@@ -244,3 +244,40 @@ TEST(CorpusSchema, Namespaces) {
     EXPECT_NE(schema.find("start = s | ns_s\n"), std::string::npos) << schema;
   }
 }
+
+// Value lists: at most N distinct values, each seen at least 3 times; a
+// list that several nodes share is one named pattern; a boolean stays one.
+TEST(CorpusSchema, ValueLists) {
+  auto schemaWith = [](const std::vector<std::pair<std::string, int64_t>>& values, ValueForms forms,
+                       bool otherOnB = true) {
+    CHandTree hand(1);
+    CCorpusNode& r = hand.add(hand.tree.root(), "r", false, 1);
+    for (const char* name : {"a", "b"}) {
+      CCorpusNode& attribute = hand.add(r, name, true, 1);
+      attribute.forms = forms;
+      for (const auto& [text, count] : values) attribute.values.add(text, count);
+      if (otherOnB && std::string(name) == "b") attribute.values.add("other", 3);
+    }
+    return hand.schema();
+  };
+  std::vector<std::pair<std::string, int64_t>> twelve;
+  for (int i = 0; i < kDefaultEnumerationLimit - 1; ++i) twelve.emplace_back("v" + std::to_string(i + 10), 3);
+  twelve.emplace_back("say \"it's\"", 3);
+  std::string schema = schemaWith(twelve, kFormToken);
+  EXPECT_NE(schema.find("  attribute a {\n    'say \"it' ~ \"'s\" ~ '\"' | \"v10\" |"), std::string::npos) << schema;
+  EXPECT_NE(schema.find("attribute b { xsd:token }"), std::string::npos) << schema;  // 13 values
+  EXPECT_LE(longestLine(schema), kSchemaColumns);
+
+  schema = schemaWith({{"open", 3}, {"paid", 4}, {"  shipped ", 3}}, kFormToken);
+  EXPECT_NE(schema.find("attribute a { \"open\" | \"paid\" | \"shipped\" }, "
+                        "attribute b { \"open\" | \"other\" | \"paid\" | \"shipped\" }"),
+            std::string::npos) << schema;
+  schema = schemaWith({{"open", 3}, {"paid", 4}, {"shipped", 3}}, kFormToken, false);
+  EXPECT_NE(schema.find("element r { attribute a { a-values }, attribute b { a-values } }\n"
+                        "a-values = \"open\" | \"paid\" | \"shipped\"\n"),
+            std::string::npos) << schema;
+  schema = schemaWith({{"open", 3}, {"paid", 2}}, kFormToken | kFormNCName);
+  EXPECT_NE(schema.find("attribute a { xsd:NCName }"), std::string::npos) << schema;  // "paid" seen twice only
+  schema = schemaWith({{"false", 5}, {"true", 3}}, kFormBoolean | kFormNCName | kFormToken);
+  EXPECT_NE(schema.find("attribute a { xsd:boolean }"), std::string::npos) << schema;
+}
