@@ -1,10 +1,7 @@
 #include "report/schema_grammar.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
-#include <queue>
-#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -30,56 +27,25 @@ struct CUnion {
   const CChildOrder* order = nullptr;  // the listing's order of the children, when it has one node
 };
 
-// The children of the union of `nodes` in an order that no occurrence
-// contradicts where one exists: a child seen before another in every
-// context that holds both comes first; ties and cycles by name bytes.
-// `sequence`: one order fits every occurrence of every context.
+// The children of the union of `nodes` (their element indices, `byKey`
+// by expanded name) in the canonical order of the corpus, as if one node
+// had held every context's children and their pairs. `sequence`: one
+// order fits every occurrence of every context.
 std::vector<size_t> unionOrder(const std::vector<const CCorpusNode*>& nodes,
-                               const std::map<std::string, size_t>& byKey, const std::vector<size_t>& children,
-                               bool& sequence) {
-  // children: the element indices, by key; place: index in that list.
-  std::unordered_map<size_t, size_t> place;
-  for (size_t i = 0; i < children.size(); ++i) place[children[i]] = i;
-  std::set<std::pair<size_t, size_t>> before;
+                               const std::map<std::string, size_t>& byKey, bool& sequence) {
+  CCorpusTree scratch;
+  CCorpusNode& together = scratch.childOf(scratch.root(), "", false);
+  std::map<std::string, CCorpusNode*> children;
+  for (const auto& [key, index] : byKey) children[key] = &scratch.childOf(together, key, false);
   for (const CCorpusNode* node : nodes) {
-    if (node->orderUnknown) sequence = false;
-    for (const auto& [a, b] : node->beforeByName())
-      before.emplace(place.at(byKey.at(a->name)), place.at(byKey.at(b->name)));
+    together.orderUnknown = together.orderUnknown || node->orderUnknown;
+    for (const auto& [a, b] : node->beforeByName()) together.addBefore(*children.at(a->name), *children.at(b->name));
   }
-  std::vector<std::vector<size_t>> after(children.size());
-  std::vector<size_t> pending(children.size(), 0);
-  for (const auto& [a, b] : before) {
-    if (a == b) continue;
-    if (before.count({b, a}) != 0) {
-      sequence = false;
-      continue;
-    }
-    after[a].push_back(b);
-    ++pending[b];
-  }
-  std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> ready;
-  for (size_t i = 0; i < children.size(); ++i)
-    if (pending[i] == 0) ready.push(i);
-  std::vector<bool> placed(children.size(), false);
-  std::vector<size_t> order;
-  size_t next = 0;
-  while (order.size() < children.size()) {
-    size_t i;
-    if (!ready.empty()) {
-      i = ready.top();
-      ready.pop();
-      if (placed[i]) continue;
-    } else {
-      while (placed[next]) ++next;
-      i = next;
-      sequence = false;
-    }
-    placed[i] = true;
-    order.push_back(children[i]);
-    for (const size_t j : after[i])
-      if (--pending[j] == 0 && !placed[j]) ready.push(j);
-  }
-  return order;
+  const CChildOrder order = canonicalChildOrder(together);
+  sequence = order.sequence;
+  std::vector<size_t> indices;
+  for (const CCorpusNode* child : order.children) indices.push_back(byKey.at(child->name));
+  return indices;
 }
 
 }  // namespace
@@ -153,11 +119,9 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
       for (const CCorpusNode* child : all.order->children) element.children.push_back(children.at(indexOf.at(child)));
       element.sequence = all.order->sequence;
     } else {
-      std::map<std::string, size_t> childKeys;  // key -> element index, the children of this union
-      std::vector<size_t> byName;
+      std::map<std::string, size_t> childKeys;  // expanded name -> element index, the children of this union
       for (const auto& [index, child] : children) childKeys[unions[index].nodes.front()->name] = index;
-      for (const auto& [key, index] : childKeys) byName.push_back(index);
-      for (const size_t index : unionOrder(all.nodes, childKeys, byName, element.sequence))
+      for (const size_t index : unionOrder(all.nodes, childKeys, element.sequence))
         element.children.push_back(children.at(index));
     }
   }

@@ -233,6 +233,21 @@ def check_valid(quarvel, inputs, work, label, options=()):
         label, " " + " ".join(options) if options else "", len(merged) - len(unreadable)))
 
 
+def check_against(schema, cases, work, label):
+    """Each (name, document, valid) of `cases` is valid, or not, against the schema."""
+    documents = []
+    for n, (name, text, _) in enumerate(cases):
+        path = os.path.join(work, "against-%s-%d.xml" % (label, n))
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        documents.append(path)
+    errors = jing(schema, documents)
+    for (name, _, valid), path in zip(cases, documents):
+        if valid == (path in errors):
+            raise Failure("%s: %s against\n%s" % (name, "invalid" if valid else "valid", read(schema).decode("utf-8")))
+        print("ok   %s: %s" % (name, "valid" if valid else "invalid"))
+
+
 def check_hand_made(quarvel, work):
     folder = os.path.join(work, "hand")
     os.makedirs(folder)
@@ -256,17 +271,7 @@ def check_hand_made(quarvel, work):
         raise Failure("hand-made corpus: counts %s, wanted %s" % (counts, HAND_MADE_COUNTS))
     print("ok   hand-made corpus: schema and counts")
 
-    documents = []
-    for n, (name, text, _) in enumerate(AGAINST_HAND_MADE):
-        path = os.path.join(work, "against-%d.xml" % n)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-        documents.append(path)
-    errors = jing(os.path.join(out, "quarvel-corpus.rnc"), documents)
-    for (name, _, valid), path in zip(AGAINST_HAND_MADE, documents):
-        if valid == (path in errors):
-            raise Failure("%s: %s against the hand-made schema" % (name, "invalid" if valid else "valid"))
-        print("ok   %s: %s" % (name, "valid" if valid else "invalid"))
+    check_against(os.path.join(out, "quarvel-corpus.rnc"), AGAINST_HAND_MADE, work, "hand")
 
     # Another order gives the same corpus, byte for byte.
     again = os.path.join(work, "out-hand-again")
@@ -288,19 +293,8 @@ def check_namespaced(quarvel, work):
         names.append(os.path.join("ns", name))
     for options in ((), ("--schema=paths",)):
         check_valid(quarvel, names, work, "names and namespaces", options)
-    schema = os.path.join(work, "out-names and namespaces", "quarvel-corpus.rnc")
-    documents = []
-    for n, (name, text, _) in enumerate(AGAINST_NAMESPACED):
-        path = os.path.join(work, "against-ns-%d.xml" % n)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-        documents.append(path)
-    errors = jing(schema, documents)
-    for (name, _, valid), path in zip(AGAINST_NAMESPACED, documents):
-        if valid == (path in errors):
-            raise Failure("%s: %s against the schema of the namespaced corpus:\n%s" % (
-                name, "invalid" if valid else "valid", read(schema).decode("utf-8")))
-        print("ok   %s: %s" % (name, "valid" if valid else "invalid"))
+    check_against(os.path.join(work, "out-names and namespaces", "quarvel-corpus.rnc"), AGAINST_NAMESPACED, work,
+                  "ns")
 
 
 def check_order_and_merge(quarvel, inputs, work):
