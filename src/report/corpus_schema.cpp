@@ -1,12 +1,11 @@
 // quarvel-corpus.rnc: the RELAX NG schema (compact syntax) that the corpus
 // implies: its namespaces, the header comment, and the element patterns of
 // the grammar laid out within 100 columns.
-#include <algorithm>
+#include <cstdint>
 #include <map>
-#include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/corpus_schema.h"
