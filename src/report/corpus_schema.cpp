@@ -113,10 +113,8 @@ class CPatternWriter {
       CSharedList& shared = m_lists[std::move(list)];
       if (++shared.uses == 1) shared.first = &node;
     };
-    for (const CSchemaElement& element : m_grammar.elements) {
-      for (const CSchemaAttribute& attribute : element.attributes) count(attribute.values, *attribute.node);
-      if (element.children.empty() && element.text) count(element.values, *element.node);
-    }
+    for (const CSchemaElement& element : m_grammar.elements)
+      for (const CSchemaAttribute& attribute : element.attributes) count(*attribute.pooled, *attribute.node);
     for (auto& [list, shared] : m_lists)
       if (shared.uses > 1) shared.name = m_taken.give(std::string(shared.first->local()) + "-values");
   }
@@ -131,16 +129,16 @@ class CPatternWriter {
     return choices.size() == 1 ? std::move(choices.front()) : CLayout::list("|", std::move(choices), false, true);
   }
 
-  // The values: a list, its shared pattern, or a datatype; in parentheses
-  // where a list stands beside attributes.
-  CLayout valuesPattern(const CSchemaValues& values, bool besideOthers) const {
-    std::vector<std::string> list = valueList(values, m_nListLimit);
-    if (list.empty()) return CLayout::atom(schemaDatatype(values));
+  // An attribute's values: a list drawn from every attribute of its name
+  // (or its shared pattern), else its datatype. Texts get a datatype only:
+  // their vocabularies are open more often (as in a DTD, where only
+  // attributes have lists), and lists of them cost held-out documents.
+  CLayout attributeValues(const CSchemaAttribute& attribute) const {
+    std::vector<std::string> list = valueList(*attribute.pooled, m_nListLimit);
+    if (list.empty()) return CLayout::atom(schemaDatatype(attribute.values));
     const auto shared = m_lists.find(list);
     if (shared != m_lists.end() && !shared->second.name.empty()) return CLayout::atom(rncIdentifier(shared->second.name));
-    CLayout pattern = listPattern(list);
-    if (pattern.kind == CLayout::kList && besideOthers) pattern.parens = true;
-    return pattern;
+    return listPattern(list);
   }
 
   CLayout childPattern(const CSchemaChild& child) const {
@@ -154,7 +152,7 @@ class CPatternWriter {
     std::vector<CLayout> parts;
     for (const CSchemaAttribute& attribute : element.attributes) {
       parts.push_back(CLayout::block("attribute " + m_names.nameOf(*attribute.node),
-                                     valuesPattern(attribute.values, false), attribute.required ? "" : "?"));
+                                     attributeValues(attribute), attribute.required ? "" : "?"));
     }
     if (!element.children.empty()) {
       std::vector<CLayout> children;
@@ -170,7 +168,7 @@ class CPatternWriter {
         parts.push_back(CLayout::list("&", std::move(children), !parts.empty(), false));
       }
     } else if (element.text) {
-      parts.push_back(valuesPattern(element.values, !parts.empty()));
+      parts.push_back(CLayout::atom(schemaDatatype(element.values)));
     } else if (parts.empty()) {
       parts.push_back(CLayout::atom("empty"));
     }

@@ -9,7 +9,8 @@
 
 #include "report/schema_grammar.h"
 
-// A value list needs every distinct value seen this often.
+// A value list (of attribute values) needs every distinct value seen this
+// often.
 inline constexpr int64_t kLeastUsesPerListedValue = 3;
 
 // "xsd:boolean", "xsd:integer", ... or "text"; in this order of preference:

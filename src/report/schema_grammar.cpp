@@ -126,6 +126,14 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
     }
   }
 
+  for (CSchemaElement& element : grammar.elements)
+    for (CSchemaAttribute& attribute : element.attributes) {
+      CSchemaValues& pooled = grammar.attributeValues.try_emplace(attribute.node->name, CSchemaValues(keep)).first->second;
+      pooled.seen = pooled.seen || attribute.values.seen;
+      pooled.forms &= attribute.values.forms;
+      pooled.values.merge(attribute.values.values);
+      attribute.pooled = &pooled;
+    }
   for (const CSchemaChild& child : grammar.start) ++grammar.elements[child.element].references;
   for (const CSchemaElement& element : grammar.elements)
     for (const CSchemaChild& child : element.children) ++grammar.elements[child.element].references;

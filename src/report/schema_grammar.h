@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct CSchemaAttribute {
   const CCorpusNode* node = nullptr;  // one node of it, for its name
   bool required = true;               // on every occurrence of the element
   CSchemaValues values;
+  // The values of every attribute of its name in the grammar: a value list
+  // is drawn from these, so that one attribute name has one list.
+  const CSchemaValues* pooled = nullptr;
 };
 
 struct CSchemaChild {
@@ -57,6 +61,7 @@ struct CSchemaElement {
 struct CSchemaGrammar {
   std::vector<CSchemaElement> elements;  // in canonical order from the document elements down
   std::vector<CSchemaChild> start;       // the document elements
+  std::map<std::string, CSchemaValues> attributeValues;  // by expanded name, over every element
 };
 
 // In the form by element, the nodes of one expanded name are one element

@@ -40,7 +40,8 @@ HAND_MADE = {
     "c.xml": '<lib>\n  <book id="x4">\n    <year>2003</year>\n    <title>D</title>\n  </book>\n</lib>\n',
 }
 HAND_MADE_SCHEMA = """\
-# The schema of 3 documents, inferred by quarvel: one pattern per element name.
+# The schema of 3 documents (hand/a.xml, hand/b.xml, hand/c.xml), inferred by quarvel: one pattern
+# per element name.
 
 start = lib
 lib = element lib {
@@ -94,8 +95,9 @@ NAMESPACED = {
 }
 # (name, document, valid against the schema of NAMESPACED by element name)
 AGAINST_NAMESPACED = [
-    ("a new combination", '<r xmlns="urn:a" status="open"><x k="0"/><x k="1"/></r>', True),
-    ("the default namespace on some documents only", '<s xmlns="urn:s"><t/><t/></s>', True),
+    ("a new combination", '<r xmlns="urn:a" xmlns:p="urn:p2" status="paid"><x k="10" p:q="3"/><element><text/>'
+                          '</element><q:z xmlns:q=\'urn:q"x&apos;y\\z\'/></r>', True),
+    ("a document without the default namespace", '<s><t/></s>', True),
     ("two same-named elements with their content swapped",
      '<r xmlns="urn:a" xmlns:b="urn:b" status="open"><x><b:y/></x><b:x k="1"/></r>', False),
     ("a missing required attribute", '<r xmlns="urn:a" status="open"><x/></r>', False),
@@ -222,7 +224,8 @@ def check_valid(quarvel, inputs, work, label, options=()):
     errors = jing(schema, [os.path.join(work, m) for m in merged])
     # A document with an undeclared prefix is no namespace-well-formed XML:
     # a namespace-aware validator cannot read it, whatever the schema.
-    unreadable = [d for d, lines in errors.items() if all("is not bound" in line for line in lines)]
+    # (The corpus lists such a document without merging it.)
+    unreadable = [d for d, lines in errors.items() if any("is not bound" in line for line in lines)]
     for document in unreadable:
         print("note %s: not namespace-well-formed, not validated" % os.path.relpath(document, work))
         del errors[document]
