@@ -125,7 +125,7 @@ TEST(CorpusSchema, Cases) {
       {"a quote in a namespace URI", {"<r xmlns:p='urn:a&quot;b'><p:x/></r>"}, {"namespace p = 'urn:a\"b'\n"}},
       {"both quotes and a backslash", {"<r xmlns:p='urn:a&quot;b&apos;c\\d'><p:x/></r>"},
        {"namespace p = 'urn:a\"b' ~ \"'c\\x{5C}d\"\n"}},
-      {"one document", {"<r/>"}, {"# The schema of 1 document,"}},
+      {"one document", {"<r/>"}, {"# The schema of 1 document (doc-0.xml), inferred by quarvel"}},
       {"leap days", {"<r><d>2000-02-29</d><e>1900-02-29</e></r>"},
        {"element d { xsd:date }", "element e { text }"}},
       {"-0 and huge integers", {"<r><i>-0</i><i>123456789012345678901234567890</i></r>"},
@@ -150,7 +150,9 @@ TEST(CorpusSchema, Cases) {
 TEST(CorpusSchema, PathsForm) {
   const std::string schema = schemaOf({"<r><a><t>1</t></a><b><t>x</t><t>y</t></b></r>", "<r><a><t>2</t></a></r>"},
                                       SchemaForm::kByPath);
-  EXPECT_NE(schema.find("one pattern per element path"), std::string::npos);
+  std::string header = schema.substr(0, schema.find("\n\n"));
+  for (size_t at = header.find("\n# "); at != std::string::npos; at = header.find("\n# ")) header.replace(at, 3, " ");
+  EXPECT_NE(header.find("one pattern per element path."), std::string::npos) << header;
   EXPECT_NE(schema.find("element a { element t { xsd:integer } }"), std::string::npos) << schema;
   EXPECT_NE(schema.find("element b { element t { text }+ }?"), std::string::npos) << schema;
 }
