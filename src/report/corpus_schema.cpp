@@ -104,8 +104,8 @@ class CPatternWriter {
     }
   }
 
-  // A value list that several attributes or elements share is one named
-  // pattern, named after the first of them.
+  // A value list that several attributes share is one named pattern,
+  // named after the first of them.
   void nameValueLists() {
     auto count = [&](const CSchemaValues& values, const CCorpusNode& node) {
       std::vector<std::string> list = valueList(values, m_nListLimit);
