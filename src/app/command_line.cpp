@@ -32,6 +32,9 @@ const char kUsageText[] =
     "                           corpus view (into -o, else here), analyse nothing\n"
     "      --enumerations=N   in the corpus view, list the values of a node with\n"
     "                           at most N distinct ones (default 12; 0: none)\n"
+    "      --schema=FORM      the corpus schema's form: elements (the default), one\n"
+    "                           pattern per element name, or paths, one per\n"
+    "                           element path (rejects an element where it never was)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -51,7 +54,7 @@ const char kUsageText[] =
 
 namespace {
 
-enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kMerge, kEnumerations };
+enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kMerge, kEnumerations, kSchema };
 
 const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -64,6 +67,7 @@ const option kOptions[] = {
     {"corpus", no_argument, nullptr, kCorpus},
     {"merge", no_argument, nullptr, kMerge},
     {"enumerations", required_argument, nullptr, kEnumerations},
+    {"schema", required_argument, nullptr, kSchema},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -195,6 +199,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         line.enumerations = static_cast<int>(limit);
         break;
       }
+      case kSchema:
+        if (std::strcmp(optarg, "paths") == 0 || std::strcmp(optarg, "elements") == 0)
+          line.schemaByPath = optarg[0] == 'p';
+        else
+          return fail("invalid argument " + quoted(optarg) + " for '--schema' (elements or paths)");
+        break;
       case 'h':
         line.help = true;
         break;

@@ -36,6 +36,7 @@ struct CommandLine {
   // --enumerations: the corpus view lists the values of a node with at most
   // this many distinct ones (0: no lists).
   int enumerations = kDefaultEnumerationLimit;
+  bool schemaByPath = false;  // --schema=paths: one schema pattern per element path
   bool help = false;
   bool version = false;
   // Set when the line is not usable: the message for "quarvel: MESSAGE",

@@ -382,7 +382,7 @@ void QuarvelApp::writeCorpus(bool linkIndex) {
   std::string failure;
   if (!guarded("QuarvelApp::writeCorpus", failure, [&] {
         return writeCorpusOutputs(*m_pCorpus, m_szIndexDirectory, m_json != JsonOutput::kOnly,
-                                  m_json != JsonOutput::kNone, linkIndex, failure) != 0;
+                                  m_json != JsonOutput::kNone, linkIndex, m_schemaForm, failure) != 0;
       })) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
@@ -443,6 +443,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_bVerbose = line.verbose;
   m_json = line.json;
   m_nEnumerationLimit = line.enumerations;
+  m_schemaForm = line.schemaByPath ? SchemaForm::kByPath : SchemaForm::kByElement;
   m_szIndexDirectory = line.outputDirectory;
   setLogDirectory(line.outputDirectory);
 

@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "report/batch_index.h"
 #include "corpus/corpus_builder.h"
+#include "report/schema_grammar.h"
 
 class CAppLogic;
 class COrderedOutput;
@@ -83,6 +84,7 @@ class QuarvelApp {
   std::unique_ptr<CCorpusBuilder> m_pCorpus;  // the corpus view of the run; null when it has none
   JsonOutput m_json = JsonOutput::kNone;
   int m_nEnumerationLimit = kDefaultEnumerationLimit;  // --enumerations
+  SchemaForm m_schemaForm = SchemaForm::kByElement;
   std::atomic<bool> m_bAnyFailed{false};
   COrderedOutput* m_pOutput = nullptr;  // while the inputs run
   bool m_bVerbose = false;

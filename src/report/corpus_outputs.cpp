@@ -6,7 +6,7 @@
 #include "report/report_target.h"
 
 int writeCorpusOutputs(const CCorpusBuilder& corpus, const std::string& directory, bool page, bool json, bool index,
-                       std::string& failure) {
+                       SchemaForm form, std::string& failure) {
   bool ok = true;
   std::string reasons;
   corpus.read([&](const CCorpusListing& listing, const CCorpusSummary& facts) {
@@ -21,7 +21,7 @@ int writeCorpusOutputs(const CCorpusBuilder& corpus, const std::string& director
                  writeErrorText(target.error());
       return false;
     };
-    ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, sink); });
+    ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, form, sink); });
     if (page)
       ok = writeOne(kCorpusPageName,
                     [&](const CTextSink& sink) { writeCorpusPage(listing, facts, json, index, sink); }) && ok;

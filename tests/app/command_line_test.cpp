@@ -56,6 +56,11 @@ TEST(CommandLine, SourcesKeepTheirOrder) {
   EXPECT_EQ(parseCommandLine({"a.xml"}).json, JsonOutput::kNone);
   EXPECT_EQ(parseCommandLine({"--json", "a.xml"}).json, JsonOutput::kBeside);
   EXPECT_EQ(parseCommandLine({"a.xml", "--json=only"}).json, JsonOutput::kOnly);
+  EXPECT_FALSE(parseCommandLine({"a.xml"}).schemaByPath);
+  EXPECT_TRUE(parseCommandLine({"--schema=paths", "a.xml"}).schemaByPath);
+  EXPECT_FALSE(parseCommandLine({"--schema=paths", "--schema=elements", "a.xml"}).schemaByPath);
+  EXPECT_EQ(parseCommandLine({"--schema=path", "a.xml"}).usageError,
+            "invalid argument 'path' for '--schema' (elements or paths)");
 }
 
 // Every *.stats.html below the directory, relative to it, sorted.

@@ -34,7 +34,7 @@ TEST(JsonReport, FiguresFollowTheAnalyser) {
   const json figures = json::parse(formatJsonReport(analyser, "doc.xml", "analysed"));
 
   EXPECT_EQ(figures["format"], "quarvel-stats");
-  EXPECT_EQ(figures["version"], 1);
+  EXPECT_EQ(figures["version"], kJsonLayoutVersion);
   EXPECT_EQ(figures["input"], "doc.xml");
   EXPECT_EQ(figures["status"], "analysed");
 
