@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,3 +163,139 @@ TEST(CorpusTree, ManyChildrenAreFoundAndListedByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The corpus of several documents, each merged as a run merges them.
+void corpusOf(const std::vector<std::string>& documents, CCorpusTree& corpus) {
+  for (size_t i = 0; i < documents.size(); ++i) {
+    CAppLogic logic;
+    logic.setRecordValueForms(true);
+    ASSERT_EQ(analyseDocument(logic, documents[i].c_str()), 1);
+    std::string fault;
+    ASSERT_TRUE(corpusTreeOf(logic, "d" + std::to_string(i) + ".xml", corpus, fault)) << fault;
+  }
+}
+
+std::string walkOf(const CCorpusTree& corpus) {
+  std::string walk;
+  CCorpusListing(corpus).forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+    walk += std::to_string(level) + (node.attribute ? "@" : "") + node.name + ":" + std::to_string(node.occurrences) +
+            "/" + std::to_string(node.minPerParent()) + "-" + std::to_string(node.maxPerParent) + " ";
+  });
+  return walk;
+}
+
+}  // namespace
+
+// Names are keyed by namespace and local name, whatever prefix wrote them;
+// an unprefixed attribute is in no namespace, whatever the default.
+TEST(CorpusTree, NamesByNamespace) {
+  const struct {
+    std::vector<std::string> documents;
+    std::string walk;
+  } cases[] = {
+      {{"<d:r xmlns:d='urn:d'><d:a k='1'/></d:r>", "<r xmlns='urn:d'><a k='2'/></r>",
+        "<x:r xmlns:x='urn:d'><x:a x:k='3'/></x:r>"},
+       "0{urn:d}r:3/1-1 1{urn:d}a:3/1-1 1@k:2/0-1 1@{urn:d}k:1/0-1 "},
+      // One local name in two namespaces, under one written path: two
+      // nodes, whose per-parent figures are the written path's (as loose
+      // as it is: never required, at most what any occurrence had).
+      {{"<r><a xmlns='urn:1'><b/></a><a xmlns='urn:2'><b/><b/></a></r>"},
+       "0r:1/1-1 1{urn:1}a:1/0-2 2{urn:1}b:1/0-2 1{urn:2}a:1/0-2 2{urn:2}b:2/0-2 "},
+      // Undeclaring the default namespace; the xml prefix needs no declaration.
+      {{"<r xmlns='urn:r'><a xmlns='' xml:lang='en'/></r>"},
+       "0{urn:r}r:1/1-1 1a:1/1-1 1@{http://www.w3.org/XML/1998/namespace}lang:1/1-1 "},
+  };
+  for (const auto& c : cases) {
+    CCorpusTree corpus;
+    corpusOf(c.documents, corpus);
+    EXPECT_EQ(walkOf(corpus), c.walk) << c.documents.front();
+  }
+}
+
+TEST(CorpusTree, ANameOutsideTheNamespaceRulesListsTheDocument) {
+  const struct {
+    const char* document;
+    const char* fault;
+  } cases[] = {
+      {"<p:r/>", "the prefix \"p\" is not declared"},
+      {"<r><a q:k='1'/></r>", "the prefix \"q\" is not declared"},
+      {"<:x/>", "the name \":x\" has an empty part or two colons"},
+      {"<x:/>", "the name \"x:\" has an empty part or two colons"},
+      {"<a:b:c xmlns:a='urn:a'/>", "the name \"a:b:c\" has an empty part or two colons"},
+      {"<r xmlns:p=''/>", "the prefix \"p\" is declared with an empty namespace name"},
+      {"<r xmlns:a='urn:x' xmlns:b='urn:x' a:k='1' b:k='2'/>", "the attribute \"{urn:x}k\" occurs twice in one tag"},
+  };
+  for (const auto& c : cases) {
+    CAppLogic logic;
+    logic.setRecordValueForms(true);
+    ASSERT_EQ(analyseDocument(logic, c.document), 1) << c.document;
+    CCorpusTree corpus;
+    std::string fault;
+    EXPECT_FALSE(corpusTreeOf(logic, "doc.xml", corpus, fault)) << c.document;
+    EXPECT_EQ(fault, c.fault) << c.document;
+    EXPECT_EQ(corpus.root().documents, 0);
+  }
+}
+
+// What the schema's header and prefixes are drawn from: prefix uses per
+// namespace, document types, the first names in byte order; merged trees
+// give what one tree of every document gives.
+TEST(CorpusTree, DocumentsAndPrefixesMergeInAnyOrder) {
+  const std::vector<std::string> documents = {
+      "<!DOCTYPE r><r xmlns='urn:r' xmlns:p='urn:p'><p:a/><p:a/></r>",
+      "<q:r xmlns:q='urn:r'><q:b/></q:r>",
+      "<r/>",
+  };
+  CCorpusTree whole;
+  corpusOf(documents, whole);
+  EXPECT_EQ(whole.documents().doctypes, 1);
+  EXPECT_EQ(whole.documents().firstNames, (std::vector<std::string>{"d0.xml", "d1.xml", "d2.xml"}));
+  const std::map<std::string, std::map<std::string, int64_t>> uses = {{"urn:p", {{"p", 2}}},
+                                                                      {"urn:r", {{"", 1}, {"q", 2}}}};
+  EXPECT_EQ(whole.documents().prefixUses, uses);
+
+  CCorpusDocuments names;
+  for (int i = 9; i >= 0; --i) names.addName("n" + std::to_string(i));
+  EXPECT_EQ(names.firstNames, (std::vector<std::string>{"n0", "n1", "n2", "n3", "n4"}));
+}
+
+TEST(ValueSet, KeepsTheSmallestValuesWithExactCounts) {
+  const std::vector<std::string> values = {"d", "b", "b", "a", "e", "c", "a", "f", "b"};
+  CValueSet all(3);
+  for (const std::string& value : values) all.add(value);
+  EXPECT_EQ(all.values(), (std::vector<CValueCount>{{"a", 2}, {"b", 3}, {"c", 1}}));
+  EXPECT_FALSE(all.complete());
+
+  // Split in two at every point and merged both ways: the same set.
+  for (size_t cut = 0; cut <= values.size(); ++cut) {
+    CValueSet first(3), second(3);
+    for (size_t i = 0; i < values.size(); ++i) (i < cut ? first : second).add(values[i]);
+    CValueSet ab = first, ba = second;
+    ab.merge(second);
+    ba.merge(first);
+    EXPECT_EQ(ab.values(), all.values()) << cut;
+    EXPECT_EQ(ba.values(), all.values()) << cut;
+    EXPECT_FALSE(ab.complete());
+  }
+
+  CValueSet few(3);
+  for (const char* value : {"y", "x", "y"}) few.add(value);
+  EXPECT_TRUE(few.complete());
+  EXPECT_EQ(few.values(), (std::vector<CValueCount>{{"x", 1}, {"y", 2}}));
+}
+
+// An empty value counts as "" beside the others, for attributes as for
+// elements, and takes the forms away that "" is not in.
+TEST(CorpusTree, EmptyValuesCountForAttributesAsForElements) {
+  CCorpusTree corpus(12);
+  corpusOf({"<r><v k='5'>5</v><v k=''/></r>"}, corpus);
+  const CCorpusNode* v = child(*child(corpus.root(), "r"), "v");
+  const CCorpusNode* k = v->attributeNamed("k");
+  for (const CCorpusNode* node : {v, k}) {
+    EXPECT_EQ(node->values.values(), (std::vector<CValueCount>{{"", 1}, {"5", 1}})) << node->name;
+    EXPECT_EQ(node->datatypeForms() & kFormInteger, 0) << node->name;
+    EXPECT_EQ(node->distinctValues(), 2) << node->name;
+  }
+}
