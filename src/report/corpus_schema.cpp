@@ -43,7 +43,7 @@ class CPatternWriter {
   template <typename Visit>
   void forEachNamed(Visit&& visit) const {
     for (size_t e = 0; e < m_grammar.elements.size(); ++e)
-      if (!m_inline[e]) visit(reference(e), elementPattern(e, {}));
+      if (!m_inline[e]) visit(reference(e), elementPattern(e, 0));
     for (const auto& [list, shared] : m_lists)
       if (!shared.name.empty()) visit(rncIdentifier(shared.name), listPattern(list));
   }
@@ -142,17 +142,17 @@ class CPatternWriter {
   }
 
   CLayout childPattern(const CSchemaChild& child) const {
-    const std::string cardinality = child.optional ? (child.repeated ? "*" : "?") : (child.repeated ? "+" : "");
+    const char cardinality = child.optional ? (child.repeated ? '*' : '?') : (child.repeated ? '+' : 0);
     if (m_inline[child.element]) return elementPattern(child.element, cardinality);
     return CLayout::atom(reference(child.element), cardinality);
   }
 
-  CLayout elementPattern(size_t e, const std::string& cardinality) const {
+  CLayout elementPattern(size_t e, char cardinality) const {
     const CSchemaElement& element = m_grammar.elements[e];
     std::vector<CLayout> parts;
     for (const CSchemaAttribute& attribute : element.attributes) {
       parts.push_back(CLayout::block("attribute " + m_names.nameOf(*attribute.node),
-                                     attributeValues(attribute), attribute.required ? "" : "?"));
+                                     attributeValues(attribute), attribute.required ? 0 : '?'));
     }
     if (!element.children.empty()) {
       std::vector<CLayout> children;

@@ -16,7 +16,7 @@ inline constexpr int64_t kLeastUsesPerListedValue = 3;
 // "xsd:boolean", "xsd:integer", ... or "text"; in this order of preference:
 // boolean, integer, decimal, double, date, dateTime, time, NCName, anyURI,
 // token.
-std::string schemaDatatype(const CSchemaValues& values);
+std::string schemaDatatype(const CSchemaForms& values);
 
 // The values of a value list, as the schema writes them (blanks
 // collapsed, as a token value compares them), by bytes; empty when the

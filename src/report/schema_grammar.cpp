@@ -7,18 +7,21 @@
 
 namespace {
 
-void addValues(CSchemaValues& into, const CCorpusNode& node) {
+void addForms(CSchemaForms& into, const CCorpusNode& node) {
   if (!node.hadText && !node.emptyValue) return;
   into.seen = true;
   into.forms &= node.forms;
-  into.values.merge(node.values);
+}
+
+void addValues(CSchemaValues& into, const CCorpusNode& node) {
+  addForms(into, node);
+  if (node.hadText || node.emptyValue) into.values.merge(node.values);
 }
 
 // The occurrences of an element that never held text, as empty values.
-void addEmpty(CSchemaValues& into, const CCorpusNode& node) {
+void addEmpty(CSchemaForms& into) {
   into.seen = true;
   into.forms &= valueFormsOf("", 0);
-  into.values.add("", node.occurrences);
 }
 
 // One element of the schema, as its nodes are gathered.
@@ -78,7 +81,6 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
     const CUnion& all = unions[e];
     CSchemaElement& element = grammar.elements[e];
     element.node = all.nodes.front();
-    element.values = CSchemaValues(keep);
 
     // Attributes: required where every context requires them.
     std::map<std::string, std::pair<CSchemaAttribute, size_t>> attributes;  // by key, with its contexts
@@ -94,16 +96,24 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
       element.attributes.push_back(attribute.first);
     }
 
+    for (const CCorpusNode* node : all.nodes) {
+      element.text = element.text || node->hadText;
+      if (node->hadText)
+        addForms(element.values, *node);
+      else
+        addEmpty(element.values);
+    }
+    if (all.nodes.size() == 1) {  // one context: its own children, in the listing's order
+      for (const CCorpusNode* child : all.order->children)
+        element.children.push_back({indexOf.at(child), !child->required(), child->maxPerParent > 1});
+      element.sequence = all.order->sequence;
+      continue;
+    }
     // Children: required where required in every context, repeated where
     // repeated in any.
     std::map<size_t, CSchemaChild> children;  // by element index
     std::map<size_t, size_t> contexts;        // contexts that hold the child
-    for (const CCorpusNode* node : all.nodes) {
-      element.text = element.text || node->hadText;
-      if (node->hadText)
-        addValues(element.values, *node);
-      else
-        addEmpty(element.values, *node);
+    for (const CCorpusNode* node : all.nodes)
       for (const CCorpusNode* child : node->children.unordered()) {
         const size_t index = indexOf.at(child);
         CSchemaChild& into = children.try_emplace(index, CSchemaChild{index, false, false}).first->second;
@@ -111,19 +121,12 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
         into.repeated = into.repeated || child->maxPerParent > 1;
         ++contexts[index];
       }
-    }
     for (auto& [index, child] : children)
       if (contexts[index] != all.nodes.size()) child.optional = true;
-
-    if (all.nodes.size() == 1) {
-      for (const CCorpusNode* child : all.order->children) element.children.push_back(children.at(indexOf.at(child)));
-      element.sequence = all.order->sequence;
-    } else {
-      std::map<std::string, size_t> childKeys;  // expanded name -> element index, the children of this union
-      for (const auto& [index, child] : children) childKeys[unions[index].nodes.front()->name] = index;
-      for (const size_t index : unionOrder(all.nodes, childKeys, element.sequence))
-        element.children.push_back(children.at(index));
-    }
+    std::map<std::string, size_t> childKeys;  // expanded name -> element index, the children of this union
+    for (const auto& [index, child] : children) childKeys[unions[index].nodes.front()->name] = index;
+    for (const size_t index : unionOrder(all.nodes, childKeys, element.sequence))
+      element.children.push_back(children.at(index));
   }
 
   for (CSchemaElement& element : grammar.elements)

@@ -25,12 +25,15 @@
 enum class SchemaForm { kByElement, kByPath };
 
 // What the values of an attribute, or the texts of an element without
-// child elements, allow.
-struct CSchemaValues {
+// child elements, allow: the forms every value is in, empty ones included.
+struct CSchemaForms {
+  ValueForms forms = kAllValueForms;
+  bool seen = false;  // some value, empty ones included
+};
+// An attribute's, with its smallest distinct values and their counts.
+struct CSchemaValues : CSchemaForms {
   explicit CSchemaValues(size_t keep = kDefaultEnumerationLimit + 1) : values(keep) {}
-  ValueForms forms = kAllValueForms;  // every value is in these, empty ones included
-  bool seen = false;                  // some value, empty ones included
-  CValueSet values;                   // the smallest distinct values with their counts
+  CValueSet values;
 };
 
 struct CSchemaAttribute {
@@ -54,7 +57,7 @@ struct CSchemaElement {
   std::vector<CSchemaChild> children;        // in canonical order
   bool sequence = true;  // every occurrence keeps the children's order
   bool text = false;     // some occurrence holds text
-  CSchemaValues values;  // its texts, when it has no child elements
+  CSchemaForms values;  // its texts, when it has no child elements
   size_t references = 0;  // the places the grammar refers to it from (start included)
 };
 

@@ -1,19 +1,20 @@
 #include "report/schema_layout.h"
 
+#include <algorithm>
 #include <utility>
 
-CLayout CLayout::atom(std::string text, std::string suffix) {
+CLayout CLayout::atom(std::string text, char suffix) {
   CLayout layout;
   layout.text = std::move(text);
-  layout.suffix = std::move(suffix);
+  layout.suffix = suffix;
   return layout;
 }
 
-CLayout CLayout::block(std::string head, CLayout content, std::string suffix) {
+CLayout CLayout::block(std::string head, CLayout content, char suffix) {
   CLayout layout;
   layout.kind = kBlock;
   layout.text = std::move(head);
-  layout.suffix = std::move(suffix);
+  layout.suffix = suffix;
   layout.items.push_back(std::move(content));
   return layout;
 }
@@ -41,6 +42,26 @@ size_t columnsOf(const std::string& text) {
 std::string flatSeparator(const std::string& separator) { return separator == "," ? ", " : " " + separator + " "; }
 std::string lineEndSeparator(const std::string& separator) { return separator == "," ? "," : " " + separator; }
 
+std::string suffixText(char suffix) { return suffix != 0 ? std::string(1, suffix) : std::string(); }
+
+// The columns of `layout` on one line, counted no further than past
+// `limit` (a pattern of a million children is never written out flat to
+// learn that it does not fit).
+size_t flatColumns(const CLayout& layout, size_t limit) {
+  size_t columns = columnsOf(layout.text) + (layout.suffix != 0 ? 1 : 0);
+  if (layout.kind == CLayout::kBlock) {
+    columns += 5;  // " { " and " }"
+  } else if (layout.kind == CLayout::kList) {
+    columns = (layout.parens ? 2 : 0) + (layout.suffix != 0 && layout.parens ? 1 : 0);
+    if (!layout.items.empty()) columns += (layout.items.size() - 1) * flatSeparator(layout.text).size();
+  }
+  for (const CLayout& item : layout.items) {
+    if (columns > limit) break;
+    columns += flatColumns(item, limit - columns);
+  }
+  return std::min(columns, limit + 1);
+}
+
 class CLayoutWriter {
  public:
   explicit CLayoutWriter(std::string& out) : m_out(out) {}
@@ -48,9 +69,8 @@ class CLayoutWriter {
   // Writes `layout` from the current column; continuation lines start at
   // `indent`; `trail` columns must still fit after it on its last line.
   void write(const CLayout& layout, size_t indent, size_t trail) {
-    const std::string flat = flatText(layout);
-    if (layout.kind == CLayout::kAtom || m_column + columnsOf(flat) + trail <= kSchemaColumns) {
-      put(flat);
+    if (layout.kind == CLayout::kAtom || fits(layout, trail)) {
+      put(flatText(layout));
       return;
     }
     if (layout.kind == CLayout::kBlock) {
@@ -58,7 +78,7 @@ class CLayoutWriter {
       newLine(indent + 2);
       write(layout.items.front(), indent + 2, 0);
       newLine(indent);
-      put("}" + layout.suffix);
+      put("}" + suffixText(layout.suffix));
       return;
     }
     const size_t inner = layout.parens ? indent + 2 : indent;
@@ -71,8 +91,7 @@ class CLayoutWriter {
       const bool last = i + 1 == layout.items.size();
       const size_t itemTrail = last ? (layout.parens ? 0 : trail) : columnsOf(between);
       if (i != 0) {
-        if (layout.fill &&
-            m_column + 1 + columnsOf(flatText(layout.items[i])) + itemTrail <= kSchemaColumns)
+        if (layout.fill && fits(layout.items[i], 1 + itemTrail))
           put(" ");
         else
           newLine(inner);
@@ -82,11 +101,16 @@ class CLayoutWriter {
     }
     if (layout.parens) {
       newLine(indent);
-      put(")" + layout.suffix);
+      put(")" + suffixText(layout.suffix));
     }
   }
 
  private:
+  // `layout` fits flat from the current column, with `trail` columns after it.
+  bool fits(const CLayout& layout, size_t trail) const {
+    if (m_column + trail > kSchemaColumns) return false;
+    return flatColumns(layout, kSchemaColumns - m_column - trail) <= kSchemaColumns - m_column - trail;
+  }
   void put(const std::string& text) {
     m_out += text;
     m_column += columnsOf(text);
@@ -108,9 +132,9 @@ class CLayoutWriter {
 std::string flatText(const CLayout& layout) {
   switch (layout.kind) {
     case CLayout::kAtom:
-      return layout.text + layout.suffix;
+      return layout.text + suffixText(layout.suffix);
     case CLayout::kBlock:
-      return layout.text + " { " + flatText(layout.items.front()) + " }" + layout.suffix;
+      return layout.text + " { " + flatText(layout.items.front()) + " }" + suffixText(layout.suffix);
     case CLayout::kList: {
       std::string out = layout.parens ? "(" : "";
       const std::string between = flatSeparator(layout.text);
@@ -118,7 +142,7 @@ std::string flatText(const CLayout& layout) {
         if (i != 0) out += between;
         out += flatText(layout.items[i]);
       }
-      if (layout.parens) out += ")" + layout.suffix;
+      if (layout.parens) out += ")" + suffixText(layout.suffix);
       return out;
     }
   }
@@ -129,8 +153,7 @@ void appendDefinition(std::string& out, const std::string& name, const std::stri
   CLayoutWriter writer(out);
   writer.put(name + " " + assign + " ");
   // A list that does not fit beside the name starts on a line of its own.
-  if (pattern.kind == CLayout::kList && !pattern.parens &&
-      writer.m_column + columnsOf(flatText(pattern)) > kSchemaColumns) {
+  if (pattern.kind == CLayout::kList && !pattern.parens && !writer.fits(pattern, 0)) {
     writer.newLine(2);
     writer.write(pattern, 2, 0);
   } else {

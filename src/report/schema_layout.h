@@ -17,16 +17,16 @@ struct CLayout {
     kList,   // items joined by a separator: ',', '&', '|', or '~' between literal pieces
   };
   Kind kind = kAtom;
-  std::string text;    // an atom's text, a block's head, a list's separator
-  std::string suffix;  // after the atom, the closing brace or parenthesis: "?", "*", "+"
+  std::string text;  // an atom's text, a block's head, a list's separator
+  char suffix = 0;   // after the atom, the closing brace or parenthesis: '?', '*', '+', or none
   bool parens = false;  // a list in parentheses
   // A broken list: as many items a line as fit (choices of names and
   // values, literal pieces) instead of one item a line.
   bool fill = false;
   std::vector<CLayout> items;
 
-  static CLayout atom(std::string text, std::string suffix = {});
-  static CLayout block(std::string head, CLayout content, std::string suffix = {});
+  static CLayout atom(std::string text, char suffix = 0);
+  static CLayout block(std::string head, CLayout content, char suffix = 0);
   static CLayout list(std::string separator, std::vector<CLayout> items, bool parens, bool fill);
 };
 

@@ -90,7 +90,7 @@ TEST(SchemaText, PatternNames) {
 TEST(SchemaLayout, WrapsWithinOneHundredColumns) {
   std::vector<CLayout> attributes;
   for (int i = 0; i < 6; ++i)
-    attributes.push_back(CLayout::block("attribute attribute" + std::to_string(i), CLayout::atom("text"), "?"));
+    attributes.push_back(CLayout::block("attribute attribute" + std::to_string(i), CLayout::atom("text"), '?'));
   std::string out;
   appendDefinition(out, "wide", "=", CLayout::block("element wide", CLayout::list(",", attributes, false, false)));
   EXPECT_EQ(out,
