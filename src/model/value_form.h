@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 using ValueForms = uint16_t;
 
@@ -24,10 +25,19 @@ inline constexpr int kValueFormCount = 10;
 inline constexpr ValueForms kAllValueForms = 0x3FF;
 
 // The forms the `length` bytes at text are in, with leading and trailing XML
-// blanks (space, tab, CR, LF) left out, as the datatypes collapse them. A
-// date must name a real day (leap years counted); a zone is Z or +hh:mm /
-// -hh:mm up to 14:00. The empty text, and any byte above 0x7F, is in no form.
+// blanks (space, tab, CR, LF) left out, as the datatypes collapse them, for
+// every form but the token form, which takes the text as it is. A date
+// must name a real day (leap years counted); a zone is Z, +hh:mm up to
+// +14:00 or -hh:mm up to -13:00 (what jing accepts). An NCName here is of
+// ASCII letters, digits, '_', '-' and '.'. Beyond the token form, the empty
+// text and any byte above 0x7F are in no form.
 ValueForms valueFormsOf(const char* text, size_t length);
+
+// An NCName of ASCII characters (a letter or '_', then letters, digits,
+// '_', '-', '.'); a text without a tab, CR or LF, leading or trailing
+// space, or two spaces in a row.
+bool isNCName(std::string_view text);
+bool isToken(std::string_view text);
 
 // "date", "dateTime", "time", "integer", "decimal", "double", "anyURI",
 // "boolean", "NCName", "token" for the bit at `index` (0 to 9); null
@@ -35,6 +45,7 @@ ValueForms valueFormsOf(const char* text, size_t length);
 const char* valueFormName(int index);
 
 // The narrowest datatype that every value with these forms is in:
-// "integer", "decimal", "double", "date", "dateTime", "time", "anyURI" in
-// that order of preference; null when no form is left.
+// "boolean", "integer", "decimal", "double", "date", "dateTime", "time",
+// "NCName", "anyURI", "token" in that order of preference (the corpus
+// schema's order); null when no form is left.
 const char* datatypeOfForms(ValueForms forms);

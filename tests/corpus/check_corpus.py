@@ -47,9 +47,9 @@ start = lib
 lib = element lib {
   attribute version { xsd:decimal }?,
   element book {
-    attribute id { text },
-    attribute lang { text }?,
-    (element title { text } & element note { empty }? & element year { xsd:integer }*)
+    attribute id { xsd:token },
+    attribute lang { xsd:NCName }?,
+    (element title { xsd:NCName } & element note { empty }? & element year { xsd:integer }*)
   }+,
   element shelf { empty }?
 }

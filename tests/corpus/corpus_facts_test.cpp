@@ -71,15 +71,18 @@ TEST(CorpusTree, FactsOfOneDocument) {
 }
 
 TEST(CorpusTree, TextThatIsNotTheCharacterDataHasNoForm) {
-  const char* cases[] = {
-      "<r><v>1<!--c-->\n2</v></r>",  // a blank piece left out between two
-      "<r><v>&#xE9;12</v></r>",      // bytes above 0x7F left out before the digits
+  const struct {
+    const char* document;
+    ValueForms forms;
+  } cases[] = {
+      {"<r><v>1<!--c-->\n2</v></r>", 0},        // a blank piece left out between two
+      {"<r><v>&#xE9;12</v></r>", kFormToken},  // a byte above 0x7F before the digits: no number
   };
-  for (const char* document : cases) {
+  for (const auto& c : cases) {
     CCorpusTree tree;
-    factsOf(document, tree);
+    factsOf(c.document, tree);
     const CCorpusNode* v = child(*child(tree.root(), "r"), "v");
-    EXPECT_EQ(v->datatypeForms(), 0) << document;
+    EXPECT_EQ(v->datatypeForms(), c.forms) << c.document;
   }
 }
 

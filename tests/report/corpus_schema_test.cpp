@@ -127,14 +127,14 @@ TEST(CorpusSchema, Cases) {
        {"namespace p = 'urn:a\"b' ~ \"'c\\x{5C}d\"\n"}},
       {"one document", {"<r/>"}, {"# The schema of 1 document (doc-0.xml), inferred by quarvel"}},
       {"leap days", {"<r><d>2000-02-29</d><e>1900-02-29</e></r>"},
-       {"element d { xsd:date }", "element e { text }"}},
+       {"element d { xsd:date }", "element e { xsd:token }"}},
       {"-0 and huge integers", {"<r><i>-0</i><i>123456789012345678901234567890</i></r>"},
        {"element i { xsd:integer }+"}},
       {"an empty value beside numbers", {"<r a='5'><i>5</i><i></i></r>", "<r a=''/>"},
-       {"attribute a { text }", "element i { text }*"}},
+       {"attribute a { xsd:token }", "element i { xsd:token }*"}},
       {"the union of the contexts of one name",
        {"<r><a><t>1</t></a><b><t>x</t><t>y</t></b></r>", "<r><a><t>2</t></a></r>"},
-       {"start = r\n", "t = element t { text }\n", "element a { t }", "element b { t+ }?"}},
+       {"start = r\n", "t = element t { xsd:token }\n", "element a { t }", "element b { t+ }?"}},
       {"an order seen both ways is an interleave", {"<r><a/><b/></r>", "<r><b/><a/></r>"},
        {"element r { element a { empty } & element b { empty } }"}},
   };
@@ -154,7 +154,7 @@ TEST(CorpusSchema, PathsForm) {
   for (size_t at = header.find("\n# "); at != std::string::npos; at = header.find("\n# ")) header.replace(at, 3, " ");
   EXPECT_NE(header.find("one pattern per element path."), std::string::npos) << header;
   EXPECT_NE(schema.find("element a { element t { xsd:integer } }"), std::string::npos) << schema;
-  EXPECT_NE(schema.find("element b { element t { text }+ }?"), std::string::npos) << schema;
+  EXPECT_NE(schema.find("element b { element t { xsd:NCName }+ }?"), std::string::npos) << schema;
 }
 
 // Long names and many attributes stay within 100 columns; a name longer
