@@ -216,7 +216,9 @@ std::string countOf(int64_t count, const char* one, const char* many) {
 }
 
 // A document's name in the comment: no control character (a line feed
-// would end the comment), at most kLongestShownName characters.
+// would end the comment), a backslash escaped (the compact syntax reads
+// `\x{A}` as a line feed even in a comment), at most kLongestShownName
+// characters.
 constexpr size_t kLongestShownName = 60;
 std::string shownName(const std::string& name) {
   std::string out;
@@ -224,7 +226,10 @@ std::string shownName(const std::string& name) {
   for (const char c : name) {
     const bool lead = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     if (lead && ++characters > kLongestShownName) return out + "...";
-    out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    if (c == '\\')
+      out += "\\x{5C}";
+    else
+      out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
   }
   return out;
 }
@@ -245,7 +250,7 @@ std::string headerText(const CCorpusTree& tree, SchemaForm form) {
   const int64_t doctypes = tree.documents().doctypes;
   if (doctypes > 0)
     text += " " + (doctypes == count ? std::string(count == 1 ? "It declares" : "They all declare")
-                                     : std::to_string(doctypes) + " of them declare") +
+                                     : std::to_string(doctypes) + (doctypes == 1 ? " of them declares" : " of them declare")) +
             " a DOCTYPE: a validator that reads the DTD adds its default attributes, which this schema may"
             " not allow (validate a copy without the DOCTYPE, or add the defaulted attributes here).";
   return text;

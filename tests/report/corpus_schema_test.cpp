@@ -283,3 +283,20 @@ TEST(CorpusSchema, ValueLists) {
   schema = schemaWith({{"false", 5}, {"true", 3}}, kFormBoolean | kFormNCName | kFormToken);
   EXPECT_NE(schema.find("attribute a { xsd:boolean }"), std::string::npos) << schema;
 }
+
+// The header: the documents counted and named (a name cannot end the
+// comment early), and the note on a DOCTYPE.
+TEST(CorpusSchema, Header) {
+  CHandTree hand(7);
+  hand.add(hand.tree.root(), "r", false, 7);
+  for (const char* name : {"a\\x{A}start = notAllowed.xml", "b\nc.xml", "d.xml", "e.xml", "f.xml"})
+    hand.tree.documents().addName(name);
+  hand.tree.documents().doctypes = 1;
+  std::string schema = hand.schema();
+  EXPECT_EQ(schema.substr(0, schema.find("\n\n")),
+            "# The schema of 7 documents (a\\x{5C}x{A}start = notAllowed.xml, b?c.xml, d.xml, e.xml, f.xml and 2\n"
+            "# more), inferred by quarvel: one pattern per element name. 1 of them declares a DOCTYPE: a\n"
+            "# validator that reads the DTD adds its default attributes, which this schema may not allow\n"
+            "# (validate a copy without the DOCTYPE, or add the defaulted attributes here).")
+      << schema;
+}
