@@ -37,17 +37,22 @@ class CValueSet {
 
   // `count` more occurrences of `text`.
   void add(std::string_view text, int64_t count = 1);
+  // One more occurrence of `text`, whose CNodeValues::hashText is `hash`:
+  // a held value is found by its hash first.
+  void addHashed(std::string_view text, uint32_t hash);
   // Adds the values of `other` (occurrences not counted here yet).
   void merge(const CValueSet& other);
   // Sets the content as read back from a file: `values` by bytes, distinct.
   void assign(std::vector<CValueCount> values, bool complete);
   void clear() {
     m_values.clear();
+    m_hashes.clear();
     m_bComplete = true;
   }
 
  private:
   size_t m_keep;
   std::vector<CValueCount> m_values;
+  std::vector<uint32_t> m_hashes;  // beside m_values, for addHashed; empty when not kept
   bool m_bComplete = true;
 };
