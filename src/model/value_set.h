@@ -20,12 +20,13 @@ inline constexpr int kDefaultEnumerationLimit = 12;
 struct CValueCount {
   std::string text;
   int64_t count = 0;
+  uint32_t hash = 0;  // CNodeValues::hashText of the text, where the set keeps it
   bool operator==(const CValueCount& other) const { return text == other.text && count == other.count; }
 };
 
 class CValueSet {
  public:
-  explicit CValueSet(size_t keep = kDefaultEnumerationLimit + 1) : m_keep(keep < 1 ? 1 : keep) {}
+  explicit CValueSet(size_t keep = kDefaultEnumerationLimit + 1) : m_keep(static_cast<uint32_t>(keep < 1 ? 1 : keep)) {}
 
   size_t keep() const { return m_keep; }
   // The values held, by bytes, with their exact counts.
@@ -46,13 +47,13 @@ class CValueSet {
   void assign(std::vector<CValueCount> values, bool complete);
   void clear() {
     m_values.clear();
-    m_hashes.clear();
+    m_bHashed = true;
     m_bComplete = true;
   }
 
  private:
-  size_t m_keep;
-  std::vector<CValueCount> m_values;
-  std::vector<uint32_t> m_hashes;  // beside m_values, for addHashed; empty when not kept
+  uint32_t m_keep;
   bool m_bComplete = true;
+  bool m_bHashed = true;  // every held value has its hash (only addHashed added them)
+  std::vector<CValueCount> m_values;
 };
