@@ -110,7 +110,9 @@ int CAppLogic::process(const char* name) {
     logError(0, "CAppLogic::process, m_pRoot", "Out of memory");
     return fail(kErrorOutOfMemory, "out of memory");
   }
-  m_pRoot->recordValueForms(m_bRecordValueForms, static_cast<uint32_t>(m_nEnumerationLimit) + 1);
+  // Without lists (a limit of 0) no values need keeping.
+  m_pRoot->recordValueForms(m_bRecordValueForms,
+                            m_nEnumerationLimit > 0 ? static_cast<uint32_t>(m_nEnumerationLimit) + 1 : 0);
   m_expandedNames.begin(m_bRecordValueForms);
   m_bDeclaredDoctype = false;
   resourceManager->setUserData(getUserData());

@@ -24,7 +24,7 @@ void CExpandedNames::begin(bool record) {
   m_names.clear();
   m_uris.clear();
   m_uriIndex.clear();
-  m_index.clear();
+  std::vector<IndexSlot>().swap(m_index);  // its storage too: it grows with the largest document
   m_bindings.clear();
   m_open.clear();
   m_bOutOfMemory = false;

@@ -25,7 +25,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 class CAttribute;
 class CElement;
 class CNode;

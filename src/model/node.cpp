@@ -50,7 +50,7 @@ void CNode::addValue(const char* text, size_t length) {
   if (m_valueForms != 0) m_valueForms &= valueFormsOf(text, length);
   if (m_nKeptValues != 0) {
     if (!m_pValueSet) m_pValueSet = std::make_unique<CValueSet>(m_nKeptValues);
-    m_pValueSet->add(std::string_view(text, length));
+    m_pValueSet->addHashed(std::string_view(text, length), hash);
   }
   if (repeated) countRepeat(text);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 void CValueSet::add(std::string_view text, int64_t count) {
+  m_bHashed = false;
   if (m_values.size() == m_keep && text > m_values.back().text) {
     m_bComplete = false;
     return;
@@ -20,8 +21,33 @@ void CValueSet::add(std::string_view text, int64_t count) {
   }
 }
 
+void CValueSet::addHashed(std::string_view text, uint32_t hash) {
+  if (m_bHashed)
+    for (CValueCount& held : m_values)
+      if (held.hash == hash && held.text == text) {
+        ++held.count;
+        return;
+      }
+  if (m_values.size() == m_keep && text > m_values.back().text) {
+    m_bComplete = false;
+    return;
+  }
+  auto at = std::lower_bound(m_values.begin(), m_values.end(), text,
+                             [](const CValueCount& held, std::string_view t) { return held.text < t; });
+  if (at != m_values.end() && at->text == text) {  // held, but without its hash
+    ++at->count;
+    return;
+  }
+  m_values.insert(at, CValueCount{std::string(text), 1, hash});
+  if (m_values.size() > m_keep) {
+    m_values.pop_back();
+    m_bComplete = false;
+  }
+}
+
 void CValueSet::merge(const CValueSet& other) {
   if (other.m_values.empty() && other.m_bComplete) return;
+  m_bHashed = false;
   // An incomplete set holds every one of its values up to its largest held
   // one and none beyond: the union is exact up to the smallest such bound.
   const std::string* bound = nullptr;
@@ -29,7 +55,7 @@ void CValueSet::merge(const CValueSet& other) {
   if (!other.m_bComplete && !other.m_values.empty() && (bound == nullptr || other.m_values.back().text < *bound))
     bound = &other.m_values.back().text;
   std::vector<CValueCount> merged;
-  merged.reserve(std::min(m_keep, m_values.size() + other.m_values.size()));
+  merged.reserve(std::min<size_t>(m_keep, m_values.size() + other.m_values.size()));
   auto a = m_values.begin();
   auto b = other.m_values.begin();
   bool cut = !m_bComplete || !other.m_bComplete;
@@ -55,6 +81,7 @@ void CValueSet::merge(const CValueSet& other) {
 }
 
 void CValueSet::assign(std::vector<CValueCount> values, bool complete) {
+  m_bHashed = false;
   m_values = std::move(values);
   m_bComplete = complete;
   if (m_values.size() > m_keep) {

@@ -20,12 +20,13 @@ inline constexpr int kDefaultEnumerationLimit = 12;
 struct CValueCount {
   std::string text;
   int64_t count = 0;
+  uint32_t hash = 0;  // CNodeValues::hashText of the text, where the set keeps it
   bool operator==(const CValueCount& other) const { return text == other.text && count == other.count; }
 };
 
 class CValueSet {
  public:
-  explicit CValueSet(size_t keep = kDefaultEnumerationLimit + 1) : m_keep(keep < 1 ? 1 : keep) {}
+  explicit CValueSet(size_t keep = kDefaultEnumerationLimit + 1) : m_keep(static_cast<uint32_t>(keep < 1 ? 1 : keep)) {}
 
   size_t keep() const { return m_keep; }
   // The values held, by bytes, with their exact counts.
@@ -37,17 +38,22 @@ class CValueSet {
 
   // `count` more occurrences of `text`.
   void add(std::string_view text, int64_t count = 1);
+  // One more occurrence of `text`, whose CNodeValues::hashText is `hash`:
+  // a held value is found by its hash first.
+  void addHashed(std::string_view text, uint32_t hash);
   // Adds the values of `other` (occurrences not counted here yet).
   void merge(const CValueSet& other);
   // Sets the content as read back from a file: `values` by bytes, distinct.
   void assign(std::vector<CValueCount> values, bool complete);
   void clear() {
     m_values.clear();
+    m_bHashed = true;
     m_bComplete = true;
   }
 
  private:
-  size_t m_keep;
-  std::vector<CValueCount> m_values;
+  uint32_t m_keep;
   bool m_bComplete = true;
+  bool m_bHashed = true;  // every held value has its hash (only addHashed added them)
+  std::vector<CValueCount> m_values;
 };

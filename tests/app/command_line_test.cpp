@@ -61,6 +61,12 @@ TEST(CommandLine, SourcesKeepTheirOrder) {
   EXPECT_FALSE(parseCommandLine({"--schema=paths", "--schema=elements", "a.xml"}).schemaByPath);
   EXPECT_EQ(parseCommandLine({"--schema=path", "a.xml"}).usageError,
             "invalid argument 'path' for '--schema' (elements or paths)");
+  EXPECT_EQ(parseCommandLine({"a.xml"}).enumerations, 12);
+  EXPECT_EQ(parseCommandLine({"--enumerations=0", "a.xml"}).enumerations, 0);
+  EXPECT_EQ(parseCommandLine({"--enumerations", "1000", "a.xml"}).enumerations, 1000);
+  for (const char* bad : {"--enumerations=-1", "--enumerations=1001", "--enumerations=3x"})
+    EXPECT_NE(parseCommandLine({bad, "a.xml"}).usageError.find("for '--enumerations' (0 to 1000)"), std::string::npos)
+        << bad;
 }
 
 // Every *.stats.html below the directory, relative to it, sorted.

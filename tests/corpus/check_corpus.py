@@ -342,6 +342,22 @@ def check_order_and_merge(quarvel, inputs, work):
             raise Failure("--merge over two directories: %s differs from one run" % name)
     print("ok   --merge over two directories: the corpus view of one run")
 
+    # Figures of an older layout are refused by name, the others merged.
+    old = sorted(f for f in os.listdir(os.path.join(parts, "0")) if f.endswith(".stats.json"))[0]
+    path = os.path.join(parts, "0", old)
+    with open(path, encoding="utf-8") as f:
+        figures = json.load(f)
+    figures["version"] = 1
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(figures, f)
+    again = os.path.join(work, "merged-old")
+    os.makedirs(again)
+    done = quarvel_run(quarvel, ["--merge", "-o", again, parts], work)
+    wanted = "quarvel: %s: written by an older quarvel: run it again with --json\n" % path
+    if done.returncode != 1 or done.stderr.decode() != wanted:
+        raise Failure("--merge over a version 1 file: exit %d, %r" % (done.returncode, done.stderr.decode()))
+    print("ok   --merge refuses the figures of an older layout by name")
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
