@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "model/value_set.h"
+
 // Where inputs come from, in command-line order.
 struct InputSource {
   enum Kind { kOperand, kDirectory, kFileList };
@@ -37,6 +39,10 @@ struct CommandLine {
   int64_t corpusMaxPaths = 100000;
   bool merge = false;   // --merge: the operands are directories of earlier JSON figures
   bool keepGoing = false;  // --keep-going: a merge writes its outputs despite damaged files
+  // --enumerations: the corpus view lists the values of a node with at most
+  // this many distinct ones (0: no lists).
+  int enumerations = kDefaultEnumerationLimit;
+  bool schemaByPath = false;  // --schema=paths: one schema pattern per element path
   bool help = false;
   bool version = false;
   // Set when the line is not usable: the message for "quarvel: MESSAGE",
@@ -46,6 +52,8 @@ struct CommandLine {
 
 // The most -j takes.
 constexpr int kMaxJobs = 1024;
+// The most --enumerations takes.
+constexpr int kMaxEnumerations = 1000;
 
 // Reads the arguments (without the program's own name). -o is checked to be
 // an existing directory here, so that a bad one stops the run before any
