@@ -237,6 +237,17 @@ def check_valid(quarvel, inputs, work, label, options=()):
     print("ok   %s%s: %d inputs valid against quarvel-corpus.rnc, which trang converts" % (
         label, " " + " ".join(options) if options else "", len(merged) - len(unreadable)))
 
+    # --merge takes back everything the run wrote and gives its outputs.
+    names = ("quarvel-index.json", "quarvel-corpus.json", "quarvel-corpus.rnc")
+    before = [read(os.path.join(out, name)) for name in names]
+    done = quarvel_run(quarvel, ["--merge", "-o", out] + list(options) + [out], work)
+    if done.returncode != 0:
+        raise Failure("%s: --merge: exit %d: %s" % (label, done.returncode, done.stderr.decode()))
+    for name, text in zip(names, before):
+        if read(os.path.join(out, name)) != text:
+            raise Failure("%s: --merge over the run: %s differs from the run's" % (label, name))
+    print("ok   %s: --merge over the run gives its outputs" % label)
+
 
 def check_against(schema, cases, work, label):
     """Each (name, document, valid) of `cases` is valid, or not, against the schema."""
@@ -251,17 +262,6 @@ def check_against(schema, cases, work, label):
         if valid == (path in errors):
             raise Failure("%s: %s against\n%s" % (name, "invalid" if valid else "valid", read(schema).decode("utf-8")))
         print("ok   %s: %s" % (name, "valid" if valid else "invalid"))
-
-    # --merge takes back everything the run wrote and gives its outputs.
-    names = ("quarvel-index.json", "quarvel-corpus.json", "quarvel-corpus.rnc")
-    before = [read(os.path.join(out, name)) for name in names]
-    done = quarvel_run(quarvel, ["--merge", "-o", out, out], work)
-    if done.returncode != 0:
-        raise Failure("%s: --merge: exit %d: %s" % (label, done.returncode, done.stderr.decode()))
-    for name, text in zip(names, before):
-        if read(os.path.join(out, name)) != text:
-            raise Failure("%s: --merge over the run: %s differs from the run's" % (label, name))
-    print("ok   %s: --merge over the run gives its outputs" % label)
 
 
 def check_hand_made(quarvel, work):

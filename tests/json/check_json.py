@@ -242,8 +242,8 @@ def check_corpus(corpus, folder):
     for row in index["inputs"]:
         if row["status"] == "analysed" and row.get("json"):
             with open(os.path.join(folder, row["json"]), encoding="utf-8") as f:
-                facts = json.load(f)["corpus"]
-            if isinstance(facts, dict) and "fault" in facts:
+                figures = json.load(f)
+            if figures["corpusOmitted"] is not None:
                 faulty.add(row["input"])
     merged = [row for row in index["inputs"] if row["status"] == "analysed" and row["input"] not in faulty]
     expect("corpus merged", corpus["summary"]["merged"], len(merged))
