@@ -83,7 +83,6 @@ class CXmlDecodingFileManager : public CXmlFileManager {
   size_t m_nInputSize = 0;
   size_t m_nInputTaken = 0;
   bool m_bSourceEnded = false;
-  bool m_bSourceFailed = false;
   int64_t m_nConsumed = 0;  // compressed bytes given to the decoder
   bool m_bFailed = false;   // the decoding failed: every later read fails
   int32_t m_nFailureCode = 0;

@@ -129,7 +129,9 @@ std::pair<std::string, std::string> valueCells(const CCorpusNode& node, int limi
   std::string values;
   for (const CValueCount& value : node.values.values()) {
     if (!values.empty()) values += ", ";
-    values += "\"" + escapeHtml(nameToUtf8(shownValue(value.text))) + "\" (" + std::to_string(value.count) + ")";
+    values += '"';
+    values += escapeHtml(nameToUtf8(shownValue(value.text)));
+    values += "\" (" + std::to_string(value.count) + ")";
   }
   return {std::to_string(distinct), values};
 }

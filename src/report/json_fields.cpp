@@ -8,7 +8,13 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string quotedKey(std::string_view key) { return "\"" + std::string(key) + "\""; }
+// Built by appending: GCC 12 warns wrongly about "literal" + std::string.
+std::string quotedKey(std::string_view key) {
+  std::string text = "\"";
+  text += key;
+  text += '"';
+  return text;
+}
 
 [[noreturn]] void fail(const std::string& what, const Json& found, const char* wanted) {
   throw CJsonFieldError(what + " is " + shortJson(found) + ", not " + wanted);
