@@ -39,6 +39,8 @@ void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownN
   }
   {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // The input's reports are written: its value sets move into the corpus.
+    document.takeValues = true;
     m_tree.add(document);
     m_nBytes += analyser.getStreamSize();
   }

@@ -324,7 +324,13 @@ void CCorpusTree::add(const CDocumentFacts& document) {
     if (entry.emptyValues > 0) node.values.add("", entry.emptyValues);
     resolved[i] = &node;
   }
-  for (const auto& [index, values] : document.valueSets) resolved[static_cast<size_t>(index)]->values.merge(*values);
+  for (const CDocumentFacts::ValueSource& source : document.valueSets) {
+    CValueSet& values = resolved[static_cast<size_t>(source.entry)]->values;
+    if (document.takeValues && source.sole)
+      values.take(std::move(*source.values));
+    else
+      values.merge(*source.values);
+  }
   for (const CDocumentFacts::PrefixUse& use : document.prefixUses)
     m_documents.prefixUses[std::string(use.uri)][use.prefix] += use.uses;
   if (document.doctype) ++m_documents.doctypes;

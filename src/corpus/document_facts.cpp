@@ -59,6 +59,7 @@ void CDocumentFacts::clear() {
   prefixUses.clear();
   name.clear();
   doctype = false;
+  takeValues = false;
   fault.clear();
 }
 
@@ -102,7 +103,7 @@ void documentFactsOf(const CAppLogic& analysis, std::string_view name, CDocument
       countKinds(source, facts.kindCounts);
       facts.forms &= source.hadTextAltered() ? 0 : source.getValueForms();
       if (source.getValueCount() > 0) facts.hadText = true;
-      if (const CValueSet* values = source.getValueSet()) into.valueSets.emplace_back(index, values);
+      if (CValueSet* values = source.valueSetToTake()) into.valueSets.push_back({index, values, !node.shared});
       if (node.attribute) return;
       const CElement& element = static_cast<const CElement&>(source);
       addDeclarations(element, index, into);

@@ -42,7 +42,17 @@ struct CDocumentFacts {
   std::vector<Entry> entries;
   std::vector<std::pair<int32_t, int32_t>> before;  // entry indices of two siblings, a before b
   std::vector<Declaration> declarations;
-  std::vector<std::pair<int32_t, const CValueSet*>> valueSets;  // entry index, values of one written node
+  // The values of one written node, for an entry; `sole`: that node went to
+  // this entry only, so that its set may be taken rather than copied.
+  struct ValueSource {
+    int32_t entry;
+    CValueSet* values;
+    bool sole;
+  };
+  std::vector<ValueSource> valueSets;
+  // CCorpusTree::add may take the sole sets out of the document's tree
+  // (which nothing reads after); false: it copies them.
+  bool takeValues = false;
   std::vector<PrefixUse> prefixUses;
   std::string name;  // the document's, as shown
   bool doctype = false;

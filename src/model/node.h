@@ -88,6 +88,9 @@ class alignas(64) CNode {
   // The smallest distinct values received (null before the first, or when
   // none are kept).
   const CValueSet* getValueSet() const { return m_pValueSet.get(); }
+  // The same set for a reader that takes its values once nothing else will
+  // read them (the corpus builder, after the reports of the input).
+  CValueSet* valueSetToTake() const { return m_pValueSet.get(); }
 
   // Facts the tree builder records beside the counts (its thread writes
   // them). An empty value: an attribute written as "", or an occurrence of

@@ -1,6 +1,7 @@
 #include "model/value_set.h"
 
 #include <algorithm>
+#include <utility>
 
 void CValueSet::add(std::string_view text, int64_t count) {
   m_bHashed = false;
@@ -47,11 +48,30 @@ void CValueSet::addHashed(std::string_view text, uint32_t hash) {
 
 void CValueSet::merge(const CValueSet& other) {
   if (other.m_values.empty() && other.m_bComplete) return;
+  if (&other == this) {  // this set's values are moved out below
+    const CValueSet copy = other;
+    merge(copy);
+    return;
+  }
   m_bHashed = false;
+  if (m_values.empty() && m_bComplete) {  // the first set merged here: a copy
+    m_values = other.m_values;
+    m_bComplete = other.m_bComplete;
+    if (m_values.size() > m_keep) {
+      m_values.resize(m_keep);
+      m_bComplete = false;
+    }
+    return;
+  }
   // An incomplete set holds every one of its values up to its largest held
   // one and none beyond: the union is exact up to the smallest such bound.
+  // Held apart: this set's values are moved out as they are merged.
+  std::string ownBound;
   const std::string* bound = nullptr;
-  if (!m_bComplete && !m_values.empty()) bound = &m_values.back().text;
+  if (!m_bComplete && !m_values.empty()) {
+    ownBound = m_values.back().text;
+    bound = &ownBound;
+  }
   if (!other.m_bComplete && !other.m_values.empty() && (bound == nullptr || other.m_values.back().text < *bound))
     bound = &other.m_values.back().text;
   std::vector<CValueCount> merged;
@@ -62,11 +82,11 @@ void CValueSet::merge(const CValueSet& other) {
   while (a != m_values.end() || b != other.m_values.end()) {
     CValueCount next;
     if (b == other.m_values.end() || (a != m_values.end() && a->text < b->text)) {
-      next = *a++;
+      next = std::move(*a++);  // m_values is replaced below
     } else if (a == m_values.end() || b->text < a->text) {
       next = *b++;
     } else {
-      next = CValueCount{a->text, a->count + b->count};
+      next = CValueCount{std::move(a->text), a->count + b->count};
       ++a;
       ++b;
     }
@@ -78,6 +98,17 @@ void CValueSet::merge(const CValueSet& other) {
   }
   m_values = std::move(merged);
   m_bComplete = !cut;
+}
+
+void CValueSet::take(CValueSet&& other) {
+  if (!(m_values.empty() && m_bComplete && other.m_keep == m_keep && other.m_values.size() <= m_keep)) {
+    merge(other);
+    return;
+  }
+  m_bHashed = false;
+  m_values = std::move(other.m_values);
+  m_bComplete = other.m_bComplete;
+  other.clear();
 }
 
 void CValueSet::assign(std::vector<CValueCount> values, bool complete) {

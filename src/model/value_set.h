@@ -43,6 +43,9 @@ class CValueSet {
   void addHashed(std::string_view text, uint32_t hash);
   // Adds the values of `other` (occurrences not counted here yet).
   void merge(const CValueSet& other);
+  // The same as merge, but `other` may be left empty: into an empty set
+  // of the same size its values move, with no copy.
+  void take(CValueSet&& other);
   // Sets the content as read back from a file: `values` by bytes, distinct.
   void assign(std::vector<CValueCount> values, bool complete);
   void clear() {

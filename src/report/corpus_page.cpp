@@ -129,9 +129,11 @@ std::pair<std::string, std::string> valueCells(const CCorpusNode& node, int limi
   std::string values;
   for (const CValueCount& value : node.values.values()) {
     if (!values.empty()) values += ", ";
-    values += '"';
+    values += '"';  // appended piece by piece: no temporary string per value
     values += escapeHtml(nameToUtf8(shownValue(value.text)));
-    values += "\" (" + std::to_string(value.count) + ")";
+    values += "\" (";
+    values += std::to_string(value.count);
+    values += ')';
   }
   return {std::to_string(distinct), values};
 }

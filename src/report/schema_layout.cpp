@@ -1,6 +1,7 @@
 #include "report/schema_layout.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 CLayout CLayout::atom(std::string text, char suffix) {
@@ -32,7 +33,7 @@ CLayout CLayout::list(std::string separator, std::vector<CLayout> items, bool pa
 namespace {
 
 // Columns count characters (UTF-8 lead bytes), not bytes.
-size_t columnsOf(const std::string& text) {
+size_t columnsOf(std::string_view text) {
   size_t columns = 0;
   for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
   return columns;
@@ -43,6 +44,32 @@ std::string flatSeparator(const std::string& separator) { return separator == ",
 std::string lineEndSeparator(const std::string& separator) { return separator == "," ? "," : " " + separator; }
 
 std::string suffixText(char suffix) { return suffix != 0 ? std::string(1, suffix) : std::string(); }
+
+void appendFlat(std::string& out, const CLayout& layout) {
+  switch (layout.kind) {
+    case CLayout::kAtom:
+      out += layout.text;
+      break;
+    case CLayout::kBlock:
+      out += layout.text;
+      out += " { ";
+      appendFlat(out, layout.items.front());
+      out += " }";
+      break;
+    case CLayout::kList: {
+      if (layout.parens) out += '(';
+      const std::string between = flatSeparator(layout.text);
+      for (size_t i = 0; i < layout.items.size(); ++i) {
+        if (i != 0) out += between;
+        appendFlat(out, layout.items[i]);
+      }
+      if (!layout.parens) return;  // a list without parentheses writes no suffix
+      out += ')';
+      break;
+    }
+  }
+  if (layout.suffix != 0) out += layout.suffix;
+}
 
 // The columns of `layout` on one line, counted no further than past
 // `limit` (a pattern of a million children is never written out flat to
@@ -70,7 +97,10 @@ class CLayoutWriter {
   // `indent`; `trail` columns must still fit after it on its last line.
   void write(const CLayout& layout, size_t indent, size_t trail) {
     if (layout.kind == CLayout::kAtom || fits(layout, trail)) {
-      put(flatText(layout));
+      // Appended in place: no string per item of a long list.
+      const size_t from = m_out.size();
+      appendFlat(m_out, layout);
+      m_column += columnsOf(std::string_view(m_out).substr(from));
       return;
     }
     if (layout.kind == CLayout::kBlock) {
@@ -130,23 +160,9 @@ class CLayoutWriter {
 }  // namespace
 
 std::string flatText(const CLayout& layout) {
-  switch (layout.kind) {
-    case CLayout::kAtom:
-      return layout.text + suffixText(layout.suffix);
-    case CLayout::kBlock:
-      return layout.text + " { " + flatText(layout.items.front()) + " }" + suffixText(layout.suffix);
-    case CLayout::kList: {
-      std::string out = layout.parens ? "(" : "";
-      const std::string between = flatSeparator(layout.text);
-      for (size_t i = 0; i < layout.items.size(); ++i) {
-        if (i != 0) out += between;
-        out += flatText(layout.items[i]);
-      }
-      if (layout.parens) out += ")" + suffixText(layout.suffix);
-      return out;
-    }
-  }
-  return {};
+  std::string out;
+  appendFlat(out, layout);
+  return out;
 }
 
 void appendDefinition(std::string& out, const std::string& name, const std::string& assign, const CLayout& pattern) {

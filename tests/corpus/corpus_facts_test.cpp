@@ -302,3 +302,28 @@ TEST(CorpusTree, EmptyValuesCountForAttributesAsForElements) {
     EXPECT_EQ(node->distinctValues(), 2) << node->name;
   }
 }
+
+TEST(ValueSet, TakingASetGivesWhatMergingItGives) {
+  const std::vector<std::string> values = {"d", "b", "b", "a", "e", "c", "a"};
+  for (const size_t keep : {size_t{3}, size_t{10}}) {
+    for (const bool intoEmpty : {true, false}) {
+      CValueSet source(keep);
+      for (const std::string& value : values) source.add(value);
+      CValueSet merged(keep), taken(keep);
+      if (!intoEmpty)
+        for (CValueSet* into : {&merged, &taken}) {
+          into->add("b");
+          into->add("bb");
+        }
+      merged.merge(source);
+      taken.take(std::move(source));
+      EXPECT_EQ(taken.values(), merged.values()) << keep << intoEmpty;
+      EXPECT_EQ(taken.complete(), merged.complete()) << keep << intoEmpty;
+    }
+  }
+  // Merged with itself: every count doubles.
+  CValueSet twice(3);
+  for (const char* value : {"x", "y", "x"}) twice.add(value);
+  twice.merge(twice);
+  EXPECT_EQ(twice.values(), (std::vector<CValueCount>{{"x", 4}, {"y", 2}}));
+}
