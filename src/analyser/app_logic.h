@@ -161,6 +161,7 @@ class CAppLogic final {
   int64_t getContentMin() const { return m_content.getContentMin(); }
   int64_t getContentMax() const { return m_content.getContentMax(); }
   double getContentMean() const { return m_content.getContentMean(); }
+  int64_t getContentBytes() const { return m_content.getContentBytes(); }
   bool hasContentMin() const { return m_content.hasContentMin(); }
   int64_t getNbEmptyElements() const { return ContentStats::getNbEmptyElements(m_pRoot); }
   int64_t getEmptyElementOccurences() const { return ContentStats::getEmptyElementOccurences(m_pRoot); }

@@ -14,6 +14,7 @@ void CCorpusFacts::merge(const CCorpusFacts& other) {
   fewestPresent = documents == 0 ? other.fewestPresent : std::min(fewestPresent, other.fewestPresent);
   documents += other.documents;
   occurrences += other.occurrences;
+  nameBytes += other.nameBytes;
   maxPerParent = std::max(maxPerParent, other.maxPerParent);
   hadText = hadText || other.hadText;
   mixed = mixed || other.mixed;
@@ -34,6 +35,9 @@ void CCorpusDocuments::merge(const CCorpusDocuments& other) {
   for (const auto& [uri, prefixes] : other.prefixUses)
     for (const auto& [prefix, uses] : prefixes) prefixUses[uri][prefix] += uses;
   doctypes += other.doctypes;
+  indentationBytes += other.indentationBytes;
+  valueBytes += other.valueBytes;
+  commentBytes += other.commentBytes;
   for (const std::string& name : other.firstNames) addName(name);
 }
 
@@ -334,6 +338,9 @@ void CCorpusTree::add(const CDocumentFacts& document) {
   for (const CDocumentFacts::PrefixUse& use : document.prefixUses)
     m_documents.prefixUses[std::string(use.uri)][use.prefix] += use.uses;
   if (document.doctype) ++m_documents.doctypes;
+  m_documents.indentationBytes += document.indentationBytes;
+  m_documents.valueBytes += document.valueBytes;
+  m_documents.commentBytes += document.commentBytes;
   m_documents.addName(document.name);
   for (const auto& [a, b] : document.before) {
     const CCorpusNode& first = *resolved[static_cast<size_t>(a)];

@@ -53,6 +53,9 @@ struct CCorpusFacts {
   // value takes the forms valueFormsOf gives "").
   ValueForms forms = kAllValueForms;
   std::array<int64_t, 8> kindCounts{};  // values per value kind code
+  // The bytes its written names take in the stream: an element's twice
+  // where it was written with an end tag, as the naming figures count them.
+  int64_t nameBytes = 0;
 
   // Adds `other` (facts of documents not counted here yet).
   void merge(const CCorpusFacts& other);
@@ -187,6 +190,12 @@ struct CCorpusDocuments {
   // most kNamesKept (their number is the root's `documents`).
   static constexpr size_t kNamesKept = 5;
   std::vector<std::string> firstNames;
+  // Stream bytes of the documents merged, by what they hold (beside the
+  // name bytes of the nodes): indentation, content values (texts and
+  // attribute values) and comments.
+  int64_t indentationBytes = 0;
+  int64_t valueBytes = 0;
+  int64_t commentBytes = 0;
 
   void addName(std::string_view name);
   void merge(const CCorpusDocuments& other);

@@ -5,6 +5,7 @@
 
 #include "analyser/app_logic.h"
 #include "model/element.h"
+#include "stats/naming.h"
 
 bool isNamespaceDeclaration(std::string_view attributeName, std::string& prefix) {
   if (attributeName == "xmlns") {
@@ -60,6 +61,7 @@ void CDocumentFacts::clear() {
   name.clear();
   doctype = false;
   takeValues = false;
+  indentationBytes = valueBytes = commentBytes = 0;
   fault.clear();
 }
 
@@ -67,6 +69,9 @@ void documentFactsOf(const CAppLogic& analysis, std::string_view name, CDocument
   into.clear();
   into.name = name;
   into.doctype = analysis.declaredDoctype();
+  into.indentationBytes = analysis.getIndentation();
+  into.valueBytes = analysis.getContentBytes();
+  into.commentBytes = analysis.getCommentBytes();
   const CExpandedNames& names = analysis.getExpandedNames();
   if (names.ranOutOfMemory()) throw std::bad_alloc();
   if (!names.fault().empty()) {
@@ -100,6 +105,8 @@ void documentFactsOf(const CAppLogic& analysis, std::string_view name, CDocument
     facts.emptyValue = node.emptyValues > 0;
     node.forEachWritten([&](const CExpandedNames::Written& written) {
       const CNode& source = *written.node;
+      const bool endTag = !node.attribute && hasEndTag(static_cast<const CElement*>(&source));
+      facts.nameBytes += written.occurrences * source.getNameLength() * (endTag ? 2 : 1);
       countKinds(source, facts.kindCounts);
       facts.forms &= source.hadTextAltered() ? 0 : source.getValueForms();
       if (source.getValueCount() > 0) facts.hadText = true;

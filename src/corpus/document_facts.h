@@ -56,6 +56,9 @@ struct CDocumentFacts {
   std::vector<PrefixUse> prefixUses;
   std::string name;  // the document's, as shown
   bool doctype = false;
+  int64_t indentationBytes = 0;  // see CCorpusDocuments
+  int64_t valueBytes = 0;
+  int64_t commentBytes = 0;
   // Why the document cannot be merged ("" when it can).
   std::string fault;
 

@@ -8,6 +8,7 @@
 #include "corpus/corpus_builder.h"
 #include "corpus/document_facts.h"
 #include "model/expanded_name.h"
+#include "report/corpus_names.h"
 #include "report/json_fields.h"
 #include "report/utf8_text.h"
 #include "report/xml_name.h"
@@ -41,6 +42,7 @@ Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& par
       {"local", nameToUtf8(node.local())},
       {"documents", node.documents},
       {"occurrences", node.occurrences},
+      {"nameBytes", node.nameBytes},
       {"minPerParent", node.minPerParent()},
       {"maxPerParent", node.maxPerParent},
       {"required", node.required()},
@@ -98,6 +100,9 @@ void writeCorpusTreeJson(CJsonWriter& out, const CCorpusListing& listing) {
   out.member("firstDocuments", names);
   out.member("doctypes", documents.doctypes);
   out.member("prefixUses", prefixes);
+  out.member("bytesOf", Json{{"indentation", documents.indentationBytes},
+                             {"values", documents.valueBytes},
+                             {"comments", documents.commentBytes}});
   out.beginArray("nodes");
   std::unordered_map<const CCorpusNode*, size_t> index;
   size_t count = 0;
@@ -122,6 +127,10 @@ void readCorpusTree(const Json& facts, CCorpusTree& into, CJsonFieldReader& fiel
       documented.addName(fields.textValue(name, "a document name"));
     documented.doctypes = fields.count(facts, "doctypes");
     if (documented.doctypes > documents) throw CJsonFieldError("more \"doctypes\" than \"documents\"");
+    const Json& bytesOf = fields.field(facts, "bytesOf");
+    documented.indentationBytes = fields.count(bytesOf, "indentation");
+    documented.valueBytes = fields.count(bytesOf, "values");
+    documented.commentBytes = fields.count(bytesOf, "comments");
     for (const Json& use : fields.array(facts, "prefixUses")) {
       const std::string& uri = fields.text(use, "namespace");
       const std::string& prefix = fields.text(use, "prefix");
@@ -156,12 +165,16 @@ void readCorpusTree(const Json& facts, CCorpusTree& into, CJsonFieldReader& fiel
       CCorpusNode& node = into.childOf(*parent, name, attribute);
       node.documents = fields.count(entry, "documents");
       node.occurrences = fields.count(entry, "occurrences");
+      node.nameBytes = fields.count(entry, "nameBytes");
       node.fewestPresent = fields.count(entry, "minPerParent");
       node.maxPerParent = fields.count(entry, "maxPerParent");
       if (node.documents < 1 || node.documents > documents)
         throw CJsonFieldError("\"documents\" " + std::to_string(node.documents) + " not from 1 to the " +
                               std::to_string(documents) + " of the tree");
       if (node.occurrences < node.documents) throw CJsonFieldError("fewer \"occurrences\" than \"documents\"");
+      // Every occurrence writes at least its local name (divided: no overflow).
+      if (node.nameBytes / static_cast<int64_t>(node.local().size()) < node.occurrences)
+        throw CJsonFieldError("\"nameBytes\" below the bytes of its occurrences' local names");
       if (node.fewestPresent > node.maxPerParent || node.maxPerParent > node.occurrences)
         throw CJsonFieldError("\"minPerParent\" above \"maxPerParent\", or that above \"occurrences\"");
       node.hadText = fields.flag(entry, "text");
@@ -236,6 +249,22 @@ void writeCorpusJson(const CCorpusListing& listing, const CCorpusSummary& summar
                             {"pathsInOneDocument", summary.inOneDocument},
                         });
   out.member("notMerged", unmerged);
+  const std::vector<CCorpusName> names = corpusNamesOf(listing);
+  const CCorpusByteSplit split = corpusByteSplitOf(names, listing, summary.bytes);
+  out.member("bytesByPart", Json{{"elementNames", split.elementNames},
+                                 {"attributeNames", split.attributeNames},
+                                 {"indentation", split.indentation},
+                                 {"values", split.values},
+                                 {"comments", split.comments},
+                                 {"otherMarkup", split.otherMarkup}});
+  out.beginArray("names");
+  for (const CCorpusName& name : names)
+    out.element(Json{{"type", name.attribute ? "attribute" : "element"},
+                     {"name", nameToUtf8(name.name)},
+                     {"occurrences", name.occurrences},
+                     {"nameBytes", name.nameBytes},
+                     {"shareOfBytes", shareInHundredths(name.nameBytes, summary.bytes)}});
+  out.end();
   out.beginObject("tree");
   writeCorpusTreeJson(out, listing);
   out.end();

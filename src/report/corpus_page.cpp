@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/value_kind.h"
+#include "report/corpus_names.h"
 #include "report/batch_index.h"
 #include "report/corpus_outputs.h"
 #include "report/report_markup.h"
@@ -19,6 +21,8 @@ namespace {
 
 constexpr int kCorpusHead = 162;
 constexpr int kCorpusEnd = 163;
+constexpr int kSortScript = 161;  // the index's: it sorts the table of id "index"
+
 // A row's bytes beside its name, numbers, kind and datatype (with room to spare).
 constexpr size_t kFixedRowBytes = 512;
 
@@ -138,12 +142,78 @@ std::pair<std::string, std::string> valueCells(const CCorpusNode& node, int limi
   return {std::to_string(distinct), values};
 }
 
+// A share in hundredths of a percent as "12.34%".
+std::string shareText(int64_t hundredths) {
+  const std::string rest = std::to_string(hundredths % 100);
+  return std::to_string(hundredths / 100) + (rest.size() == 1 ? ".0" : ".") + rest + "%";
+}
+
+// The corpus's bytes as one stacked bar, its parts' figures beside it.
+void writeByteSplit(const CCorpusByteSplit& split, int64_t total, CChunkedText& page) {
+  struct Part {
+    const char* label;
+    const char* colour;  // each at least 3:1 against the white page
+    int64_t bytes;
+  };
+  const Part parts[] = {
+      {"Element names", "#1A4FB5", split.elementNames}, {"Attribute names", "#6A1B9A", split.attributeNames},
+      {"Indentation", "#2E7D32", split.indentation},     {"Content values", "#B00020", split.values},
+      {"Comments", "#8B4513", split.comments},           {"Other markup", "#555555", split.otherMarkup},
+  };
+  page += "<h2>Where the bytes go</h2>\n<div class=\"split\"><div class=\"stack\" role=\"img\" "
+          "aria-label=\"The total bytes by what they hold\">";
+  for (const Part& part : parts)
+    page += std::string("<span style=\"width: ") + shareText(shareInHundredths(part.bytes, total)) +
+            "; background-color: " + part.colour + "\" title=\"" + part.label + "\"></span>";
+  page += "</div>\n<table class=\"corpus\" id=\"split\">\n<tbody>\n";
+  for (const Part& part : parts)
+    page += std::string("<tr><th scope=\"row\"><span class=\"swatch\" style=\"background-color: ") + part.colour +
+            "\"></span> " + part.label + "</th><td class=\"number\">" + std::to_string(part.bytes) +
+            "</td><td class=\"number\">" + shareText(shareInHundredths(part.bytes, total)) + "</td></tr>\n";
+  page += "</tbody>\n</table></div>\n";
+}
+
+// The names table, most bytes first; each header sorts it (the index's script).
+void writeNamesTable(const std::vector<CCorpusName>& names, const CCorpusSummary& summary, CChunkedText& page) {
+  page += "<h2>Names</h2>\n<p>Each expanded name over all its paths: the bytes its written names take in the stream "
+          "(an element's twice where it has an end tag) and their share of the total bytes. Click a column's header "
+          "to sort by it; click again to reverse.</p>\n<table class=\"corpus\" id=\"names\">\n<thead>\n<tr>"
+          "<th data-type=\"text\" aria-sort=\"none\"><button type=\"button\">Name</button></th>"
+          "<th data-type=\"text\" aria-sort=\"none\"><button type=\"button\">Type</button></th>"
+          "<th data-type=\"number\" aria-sort=\"none\"><button type=\"button\">Occurrences</button></th>"
+          "<th data-type=\"number\" aria-sort=\"none\"><button type=\"button\">Name bytes</button></th>"
+          "<th data-type=\"number\" aria-sort=\"none\"><button type=\"button\">Share of bytes</button></th>"
+          "<th data-type=\"number\" aria-sort=\"none\"><button type=\"button\">Share, drawn</button></th>"
+          "</tr>\n</thead>\n<tbody>\n";
+  int64_t order = 0;
+  for (const CCorpusName& name : names) {
+    const int64_t hundredths = shareInHundredths(name.nameBytes, summary.bytes);
+    const std::string share = std::to_string(hundredths);
+    const std::string shown = shareText(hundredths);
+    const std::string occurrences = std::to_string(name.occurrences);
+    const std::string bytes = std::to_string(name.nameBytes);
+    page += "<tr data-order=\"" + std::to_string(order++) + "\"><td>" + escapeHtml(nameToUtf8(name.name)) + "</td><td>" +
+            (name.attribute ? "attribute" : "element") + "</td><td class=\"number\" data-value=\"" + occurrences +
+            "\">" + occurrences + "</td><td class=\"number\" data-value=\"" + bytes + "\">" + bytes +
+            "</td><td class=\"number\" data-value=\"" + share + "\">" + shown + "</td><td data-value=\"" + share +
+            "\"><span class=\"bar\"><span style=\"width: " + shown + "\"></span></span></td></tr>\n";
+  }
+  page += "</tbody>\n</table>\n";
+  const std::string_view script = findEmbeddedTemplate(kSortScript).bytes;
+  std::string sorting(script.substr(script.find("<script"), script.find("</script>") + 9 - script.find("<script")));
+  const std::string index = "getElementById(\"index\")";
+  sorting.replace(sorting.find(index), index.size(), "getElementById(\"names\")");
+  page += sorting + "\n";
+}
+
 }  // namespace
 
 void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
                      const CTextSink& sink) {
   CChunkedText page(sink);
   page += findEmbeddedTemplate(kCorpusHead).bytes;
+  const std::vector<CCorpusName> names = corpusNamesOf(listing);
+  writeByteSplit(corpusByteSplitOf(names, listing, summary.bytes), summary.bytes, page);
   if (summary.interruption)
     page += "<p class=\"interrupted\"><strong>" + interruptionText(*summary.interruption) + "</strong></p>\n";
   page += "<p>The schema the corpus implies: <a href=\"" + std::string(kCorpusSchemaName) + "\">" +
@@ -169,6 +239,7 @@ void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summar
               escapeHtml(nameToUtf8(input.status)) + "</td></tr>\n";
     page += "</tbody>\n</table>\n";
   }
+  writeNamesTable(names, summary, page);
   page += "<h2>Corpus tree</h2>\n<table class=\"corpus\" id=\"tree\">\n<thead>\n<tr><th>Path</th><th>Documents</th>"
           "<th>Share of documents</th><th>Occurrences</th><th>Per parent, fewest</th><th>Per parent, most</th>"
           "<th>Required</th><th>Kind</th><th>Datatype</th><th>Distinct values</th><th>Values</th></tr>\n</thead>\n"

@@ -54,6 +54,7 @@ class ContentStats {
   int64_t getContentMin() const { return m_nMinContentSize; }
   int64_t getContentMax() const { return m_nMaxContentSize; }
   double getContentMean() const;
+  int64_t getContentBytes() const { return m_nContentBytes; }
   // False while no value lowered the minimum from its reset value.
   bool hasContentMin() const { return m_nMinContentSize != kUnsetMinimum; }
   // Appends the elements without children and values (elements != 0), or

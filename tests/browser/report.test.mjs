@@ -610,6 +610,58 @@ describe('corpus page', { concurrency: 1 }, () => {
     assert.match(index, /<a href="quarvel-corpus.html">/);
   });
 
+  test('the bytes bar: its parts as wide as their shares beside it, each 3:1 against the page', async () => {
+    const split = await page.evaluate(() => {
+      const rgb = (colour) => /rgb\((\d+), (\d+), (\d+)\)/.exec(colour).slice(1).map(Number);
+      const luminance = (c) => {
+        const [r, g, b] = c.map((v) => {
+          const x = v / 255;
+          return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const stack = document.querySelector('div.stack');
+      const first = document.body.querySelector('h2');
+      return {
+        opensThePage: first.textContent === 'Where the bytes go' && first.nextElementSibling.contains(stack),
+        width: stack.clientWidth,
+        parts: [...stack.children].map((part) => ({ width: part.getBoundingClientRect().width,
+          ratio: 1.05 / (luminance(rgb(getComputedStyle(part).backgroundColor)) + 0.05) })),
+        rows: [...document.querySelectorAll('#split tr')].map((row) =>
+          [row.cells[0].textContent.trim(), Number(row.cells[1].textContent), parseFloat(row.cells[2].textContent)]),
+        total: Number([...document.querySelectorAll('#summary tr')]
+          .find((row) => row.cells[0].textContent.startsWith('Total bytes')).cells[1].textContent),
+      };
+    });
+    assert.ok(split.opensThePage, 'the bar opens the page');
+    assert.deepEqual(split.rows.map((row) => row[0]),
+      ['Element names', 'Attribute names', 'Indentation', 'Content values', 'Comments', 'Other markup']);
+    assert.equal(split.rows.reduce((sum, row) => sum + row[1], 0), split.total, 'the parts add up to the total');
+    split.rows.forEach(([label, bytes, share], i) => {
+      assert.ok(Math.abs(share - (bytes * 100) / split.total) <= 0.005 + 1e-9, `${label}: ${share}% of ${bytes}`);
+      if (bytes > 0) assert.ok(split.parts[i].ratio >= 3, `${label}: ${split.parts[i].ratio.toFixed(2)}:1`);
+      // A part's border (the white line that parts it from the one before) may widen it by a pixel.
+      assert.ok(Math.abs(split.parts[i].width - (share / 100) * split.width) <= 1.5,
+        `${label}: ${split.parts[i].width}px for ${share}% of ${split.width}px`);
+    });
+  });
+
+  test('the names table: most bytes first, each row a bar of its share; a header click sorts', async () => {
+    const rows = () => page.$$eval('#names tbody tr', (trs) => trs.map((tr) => ({
+      name: tr.cells[0].textContent, bytes: Number(tr.cells[3].textContent),
+      share: parseFloat(tr.cells[4].textContent),
+      bar: tr.cells[5].querySelector('span.bar span').getBoundingClientRect().width,
+      track: tr.cells[5].querySelector('span.bar').clientWidth })));
+    const shown = await rows();
+    assert.ok(shown.length > 0);
+    for (let i = 1; i < shown.length; i++) assert.ok(shown[i - 1].bytes >= shown[i].bytes, `row ${i} in order`);
+    for (const row of shown)
+      assert.ok(Math.abs(row.bar - (row.share / 100) * row.track) <= 0.5, `${row.name}: bar ${row.bar}px for ${row.share}%`);
+    await page.click('#names thead th:nth-child(4) button');
+    const ascending = await rows();
+    for (let i = 1; i < ascending.length; i++) assert.ok(ascending[i - 1].bytes <= ascending[i].bytes, `row ${i} ascending`);
+  });
+
   test('every text stands out from its background; rows alternate', async () => {
     await checkContrast(page, 'corpus');
     const backs = await page.$$eval('#tree tbody tr', (rows) => rows.map((row) => getComputedStyle(row.cells[1]).backgroundColor));
