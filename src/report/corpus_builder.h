@@ -93,6 +93,11 @@ void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink);
 std::string formatCorpusSchema(const CCorpusTree& tree);
 // The page links the schema, and the JSON document and the batch index when
 // they are written beside it.
+// The type the corpus page gives a node's values: a datatype's name where
+// every value is in its form, else "text" for values, "empty" for an
+// element with neither values nor children, "" for one with children.
+const char* corpusDatatypeName(const CCorpusNode& node);
+
 void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
                      const CTextSink& sink);
 std::string formatCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex);

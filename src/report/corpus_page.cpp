@@ -101,13 +101,13 @@ bool needsEscape(std::string_view name) {
   return false;
 }
 
-const char* datatypeName(const CCorpusNode& node) {
+}  // namespace
+
+const char* corpusDatatypeName(const CCorpusNode& node) {
   if (const char* datatype = datatypeOfForms(node.datatypeForms())) return datatype;
   if (node.attribute || node.hadText) return "text";
   return node.children.empty() ? "empty" : "";
 }
-
-}  // namespace
 
 void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
                      const CTextSink& sink) {
@@ -152,7 +152,7 @@ void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summar
         name = escaped;
       }
       const char* kind = valueKindName(node.kindByCounts());
-      const char* datatype = datatypeName(node);
+      const char* datatype = corpusDatatypeName(node);
       rows.reserve(kFixedRowBytes + 6 * CRowWriter::kLongestNumber + name.size() + std::strlen(kind) +
                    std::strlen(datatype));
       if (node.attribute)
