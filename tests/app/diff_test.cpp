@@ -185,6 +185,26 @@ TEST(Diff, TroubleWritesNothing) {
   }
 }
 
+// An input that failed on one side is matched and shown failed there.
+TEST(Diff, AnInputFailedOnOneSide) {
+  TempDir dir;
+  dir.write("v1/a.xml", "<r><x/></r>");
+  dir.write("v2/a.xml", "<r><x></r>");
+  for (const char* run : {"r1", "r2"}) std::filesystem::create_directory(dir.path() + "/" + run);
+  ASSERT_EQ(runQuarvel({"--json", "-d", "v1", "-o", "r1"}, dir.path()).status, 0);
+  ASSERT_EQ(runQuarvel({"--json", "-d", "v2", "-o", "r2"}, dir.path()).status, 1);
+  const auto diff = runQuarvel({"--diff", "r1", "r2", "--json"}, dir.path());
+  ASSERT_EQ(diff.status, 1) << diff.err;
+  EXPECT_EQ(diff.out.substr(0, diff.out.find('\n', diff.out.find('\n') + 1) + 1),
+            "paths: 0 added, 2 removed, 0 changed, 0 unchanged\n"
+            "inputs: 0 added, 0 removed, 1 changed, 0 unchanged\n");
+  const Json json = Json::parse(readFile(dir.path() + "/quarvel-diff.json"));
+  ASSERT_EQ(json["inputs"].size(), 1u);
+  EXPECT_EQ(json["inputs"][0]["oldStatus"], "analysed");
+  EXPECT_EQ(json["inputs"][0]["newStatus"].get<std::string>().rfind("failed: ", 0), 0u);
+  EXPECT_NE(readFile(dir.path() + "/quarvel-diff.html").find("<td class=\"failed\">failed: "), std::string::npos);
+}
+
 // A row of an operand's index whose JSON link leads out of the operand is
 // taken as the row alone: the file there is never opened.
 TEST(Diff, NoFileOutsideTheOperandIsRead) {
