@@ -90,7 +90,11 @@ if(QUARVEL_DPKG_QUERY)
     set(QUARVEL_CURL_PACKAGE ${CMAKE_MATCH_1})
   endif()
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QUARVEL_CURL_PACKAGE} (>= ${QUARVEL_CURL_MINIMUM})")
+# The decoders' libraries are opened with dlopen too: they are stated always,
+# with the versions that the libraries' symbols files give for the functions
+# used.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "${QUARVEL_CURL_PACKAGE} (>= ${QUARVEL_CURL_MINIMUM}), zlib1g (>= 1:1.1.4), libbz2-1.0, liblzma5 (>= 5.1.1alpha+20120614), libzstd1 (>= 1.5.2)")
 # The other runtime dependencies are read from the binary when
 # dpkg-shlibdeps is there (dpkg-dev), and stated otherwise.
 find_program(QUARVEL_DPKG_SHLIBDEPS dpkg-shlibdeps)

@@ -144,8 +144,12 @@ int CAppLogic::process(const char* name) {
       }
       if (length > 0) {
         m_nBytesRead += length;
-        if (m_pProgress != nullptr)
-          m_pProgress->onInputProgress(m_nBytesRead, resourceManager->getExpectedSize());
+        if (m_pProgress != nullptr) {
+          // A compressed input's progress is its compressed bytes against
+          // its size.
+          const int64_t consumed = resourceManager->getSourceBytesConsumed();
+          m_pProgress->onInputProgress(consumed >= 0 ? consumed : m_nBytesRead, resourceManager->getExpectedSize());
+        }
         chunk[length] = '\0';
       }
       if (length == 0) {
@@ -189,6 +193,13 @@ int CAppLogic::process(const char* name) {
     endedEarly = false;
     readFailed = false;
     reachedEnd = false;
+  }
+  // The bytes of a damaged compressed stream may reach the parser before
+  // the decoder finds the damage: then the damage is the failure.
+  if (parseError && !m_pipeline.ranOutOfMemory() && !m_pipeline.parser().ranOutOfMemory() &&
+      resourceManager->findDecodingFault()) {
+    parseError = false;
+    readFailed = true;
   }
   if (readFailed) {
     g_nLastError = getResourceError();

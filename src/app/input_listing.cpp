@@ -15,8 +15,10 @@
 
 namespace {
 
+// *.xml, also compressed: *.xml.gz, *.xml.bz2, *.xml.xz, *.xml.zst.
 bool hasXmlExtension(const std::string& name) {
-  return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".xml") == 0;
+  const size_t size = name.size() - compressionSuffixLength(name);
+  return size >= 4 && strncasecmp(name.c_str() + size - 4, ".xml", 4) == 0;
 }
 
 std::string joined(const std::string& directory, const std::string& name) {

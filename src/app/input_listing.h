@@ -19,8 +19,9 @@ struct ListedFile {
 // What a directory with no matching file says ("quarvel: DIR: " before it).
 extern const char kNoXmlFilesMessage[];
 
-// Appends the entries of directory whose names end in ".xml" (any letter
-// case), in byte order of their names. With recursive, subdirectories are
+// Appends the entries of directory whose names end in ".xml", ".xml.gz",
+// ".xml.bz2", ".xml.xz" or ".xml.zst" (any letter case), in byte order of
+// their names. With recursive, subdirectories are
 // entered at their place in that order (depth first) and are not inputs
 // themselves; symbolic links to directories are neither entered nor taken.
 // A directory that cannot be read is added to problems and the listing goes

@@ -11,6 +11,9 @@ constexpr int32_t kErrorBadInput = 4001;
 constexpr int32_t kErrorParse = 4002;
 // A parser event that has no element to belong to.
 constexpr int32_t kErrorNoElement = 4003;
+// A compressed input that cannot be decoded: damaged, cut short, or its
+// decoder missing. The input failed, however much of it was decoded.
+constexpr int32_t kErrorCompressedData = 4005;
 // A parse error is this plus the line (from 1) the parser stopped at.
 constexpr int32_t kErrorParseAtLine = 5000;
 // That code for a parse error at `line`, formed in 64 bits: a document may

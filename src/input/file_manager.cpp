@@ -1,8 +1,11 @@
 #include "input/file_manager.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "base/log.h"
+#include "input/decoding_file_manager.h"
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "input/local_file_manager.h"
@@ -21,12 +24,14 @@ void CXmlFileManager::pumpMessages() {
 CXmlFileManager* chooseResourceManager(const char* name) {
   CXmlFileManager* manager = nullptr;
   try {
+    std::unique_ptr<CXmlFileManager> source;
     if (name != nullptr && isUrlInputName(name))
-      manager = new CXmlUrlFileManager();
+      source = std::make_unique<CXmlUrlFileManager>();
     else if (name != nullptr && name == kStandardInputName)
-      manager = new CXmlStdinFileManager();
+      source = std::make_unique<CXmlStdinFileManager>();
     else
-      manager = new CXmlLocalFileManager();
+      source = std::make_unique<CXmlLocalFileManager>();
+    manager = new CXmlDecodingFileManager(std::move(source));
   } catch (const std::bad_alloc&) {
     manager = nullptr;
   }

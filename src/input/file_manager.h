@@ -7,7 +7,8 @@
 
 // Code of the last resource failure on this thread (a resource manager is
 // used by one thread): 4000 out of memory, 4001 bad name or unreadable local
-// file, 4004 failed URL transfer. Never cleared.
+// file, 4004 failed URL transfer, 4005 compressed data that cannot be
+// decoded. Never cleared.
 extern thread_local int32_t g_nResourceError;
 void setResourceError(int32_t code);
 int32_t getResourceError();
@@ -47,6 +48,18 @@ class CXmlFileManager {
   // The input's size in bytes when it is known (a local file, a download
   // whose server announced it), -1 otherwise.
   virtual int64_t getExpectedSize() const { return -1; }
+  // How far reading stands against getExpectedSize() when that is not the
+  // bytes delivered: for a compressed input, the compressed bytes taken so
+  // far. -1 when it is the bytes delivered.
+  virtual int64_t getSourceBytesConsumed() const { return -1; }
+
+  // Reads the rest of a compressed input, discarding it, to tell whether
+  // its data is damaged: a damaged stream may decode into bytes that the
+  // parser refuses before the decoder's checksum tells, and then the damage
+  // is the input's failure. 1 when the data is damaged (code and reason set
+  // as a failed Read sets them); 0 when the rest decodes cleanly, reading
+  // it fails or is cancelled, or the input is not compressed.
+  virtual int findDecodingFault() { return 0; }
 
   // Human-readable reason of the last failed Open or Read, for the user.
   const std::string& getErrorText() const { return m_szErrorText; }
@@ -59,7 +72,9 @@ class CXmlFileManager {
   std::string m_szErrorText;
 };
 
-// A new manager fitting the name (the URL manager for the names
-// isUrlInputName takes, the standard input manager for "-", the local file
-// manager otherwise), owned by the caller; null when out of memory.
+// A new manager for the name, owned by the caller; null when out of memory.
+// It reads through the decoding layer (CXmlDecodingFileManager) from the
+// manager that fits the name: the URL manager for the names isUrlInputName
+// takes, the standard input manager for "-", the local file manager
+// otherwise.
 CXmlFileManager* chooseResourceManager(const char* name);

@@ -27,6 +27,14 @@ char32_t directionMarkAt(std::string_view text) {
 
 }  // namespace
 
+size_t compressionSuffixLength(std::string_view name) {
+  for (std::string_view suffix : {".gz", ".bz2", ".xz", ".zst"})
+    if (name.size() >= suffix.size() &&
+        strncasecmp(name.data() + name.size() - suffix.size(), suffix.data(), suffix.size()) == 0)
+      return suffix.size();
+  return 0;
+}
+
 std::string escapeControlCharacters(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
   std::string shown;

@@ -1,6 +1,7 @@
 // What an input name is, and how it is shown to people.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ inline constexpr std::string_view kStandardInputName = "-";
 // "http://", "https://", "ftp://" or "ftps://" (any letter case), with
 // something after the scheme.
 bool isUrlInputName(std::string_view name);
+
+// The length of the compression suffix the name ends in (".gz", ".bz2",
+// ".xz" or ".zst", any letter case), 0 for none. Only names: whether an
+// input is compressed is told by its first bytes.
+size_t compressionSuffixLength(std::string_view name);
 
 // The one form in which an input name is shown or stored anywhere (messages
 // on standard error, the progress line, report title, log): "-" reads

@@ -6,6 +6,7 @@
 
 #include "analyser/app_logic.h"
 #include "input/input_name.h"
+#include "base/error_codes.h"
 #include "report/corpus_builder.h"
 #include "report/gain_figures.h"
 #include "report/json_fields.h"
@@ -171,7 +172,9 @@ CInputFigures collectInputFigures(const CAppLogic& analyser, const CGainFigures&
 std::string inputStatus(bool processed, int64_t lastError, int64_t streamSize, bool fullStream,
                         std::string_view reason) {
   if (processed) return fullStream ? "analysed" : "portion only";
-  const bool readFailure = lastError != 4000 && lastError < 5000;
+  // Damaged compressed data fails the input, however much was decoded.
+  const bool readFailure = lastError != kErrorOutOfMemory && lastError != kErrorCompressedData &&
+                           lastError < kErrorParseAtLine;
   if (readFailure && streamSize > 0) return "portion only";
   return "failed: " + std::string(reason.empty() ? "unknown error" : reason);
 }

@@ -67,8 +67,10 @@ CInputFigures collectInputFigures(const CAppLogic& analyser, const CGainFigures&
 // "analysed" for a stream analysed to its end; "portion only" for one cut
 // short by a cancel, or by a read or transfer failure after some bytes;
 // "failed: REASON" otherwise (a parse error, a document that ended too
-// early, nothing read). `processed` is what process() returned, `lastError`
-// the code it left (5000 and up: a parse error; 4000: out of memory).
+// early, compressed data that could not be decoded, nothing read).
+// `processed` is what process() returned, `lastError` the code it left
+// (5000 and up: a parse error; 4000: out of memory; 4005: damaged
+// compressed data).
 std::string inputStatus(bool processed, int64_t lastError, int64_t streamSize, bool fullStream,
                         std::string_view reason);
 

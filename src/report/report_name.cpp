@@ -22,6 +22,9 @@ std::string cutLastDot(std::string_view name) {
 std::string localReportBase(std::string_view name) {
   while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
   const std::size_t segmentStart = name.rfind('/') + 1;  // npos + 1 is 0
+  // A compression suffix goes first, by the same rule: a.xml.gz -> a.
+  const std::size_t suffix = compressionSuffixLength(name);
+  if (suffix > 0 && name.size() - suffix > segmentStart) name.remove_suffix(suffix);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot <= segmentStart) return std::string(name);
   return std::string(name.substr(0, dot));
@@ -73,7 +76,9 @@ std::string urlReportBase(std::string_view url) {
 
   // The last non-empty segment of the path names the report.
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  const std::string segment = fileNameSafe(percentDecoded(path.substr(path.rfind('/') + 1)));
+  std::string segment = fileNameSafe(percentDecoded(path.substr(path.rfind('/') + 1)));
+  const std::size_t suffix = compressionSuffixLength(segment);
+  if (suffix > 0 && segment.size() > suffix) segment.resize(segment.size() - suffix);
   if (!path.empty() && !onlyDots(cutLastDot(segment))) return cutLastDot(segment);
 
   // Else the host, without user information and port.

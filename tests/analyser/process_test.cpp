@@ -144,6 +144,44 @@ TEST(Process, StopEndsTheAnalysisAfterTheChunkInHand) {
   EXPECT_EQ(logic.isFullStream(), 1);
 }
 
+// Records what the progress listener is told.
+class ProgressRecorder : public CProgressListener {
+ public:
+  void onInputStart(const char*, int64_t expectedSize) override { started = expectedSize; }
+  void onInputProgress(int64_t bytesRead, int64_t expectedSize) override {
+    if (bytesRead < last) backwards = true;
+    last = bytesRead;
+    expected = expectedSize;
+  }
+  void onInputEnd() override {}
+  int64_t started = -2, expected = -2, last = 0;
+  bool backwards = false;
+};
+
+// The progress of a compressed input counts the compressed bytes against
+// the file's size; its figures count the decoded bytes.
+TEST(Process, CompressedInputProgressCountsTheCompressedBytes) {
+  std::string doc = "<r>\n";
+  for (int i = 0; doc.size() < 500000; ++i) doc += "<e n=\"" + std::to_string(i * 7919 % 100003) + "\"/>\n";
+  doc += "</r>\n";
+  std::string failure;
+  const std::string compressed = testing_support::compressWith("gzip", doc, failure);
+  ASSERT_TRUE(failure.empty()) << failure;
+  TempDir dir;
+  const std::string path = dir.write("doc.xml.gz", compressed);
+  CAppLogic logic;
+  ProgressRecorder progress;
+  logic.setProgressListener(&progress);
+  ASSERT_EQ(logic.process(path.c_str()), 1) << logic.getFailureReason();
+  EXPECT_EQ(logic.getStreamSize(), static_cast<int64_t>(doc.size()));
+  const auto size = static_cast<int64_t>(compressed.size());
+  EXPECT_EQ(progress.started, size);
+  EXPECT_EQ(progress.expected, size);
+  EXPECT_FALSE(progress.backwards);
+  EXPECT_LE(progress.last, size);
+  EXPECT_GT(progress.last, size / 2);
+}
+
 TEST(Process, MissingFileAndEmptyNameFail) {
   CAppLogic logic;
   g_nLastError = 0;

@@ -168,7 +168,7 @@ TEST(ParallelBatch, HeldLinesGoOutAsSoonAsTheFrontInputEnds) {
   const int lastWriter = open(last.c_str(), O_WRONLY);
   ASSERT_GE(frontWriter, 0);
   ASSERT_GE(lastWriter, 0);
-  const std::string held = "quarvel: b.xml: mismatched tag at line 1\n";
+  const std::string held = "quarvel: b.xml: mismatched tag at line 1, column 5\n";
   usleep(300 * 1000);  // b.xml has long failed by now
   EXPECT_EQ(readFile(errors), "") << "a line went out before the front input ended";
 

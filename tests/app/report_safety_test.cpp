@@ -117,7 +117,7 @@ TEST(ReportSafety, DirectionMarksAndControlCharactersShowEscapedEverywhere) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "quarvel: d/bell\\a\\e.xml: wrote d/bell\\a\\e.stats.html\n"
-            "quarvel: d/bid\\u202Egpj.xml: mismatched tag at line 1\n");
+            "quarvel: d/bid\\u202Egpj.xml: mismatched tag at line 1, column 5\n");
   const std::string index = readFile(dir.path() + "/quarvel-index.html");
   EXPECT_NE(index.find("<td>d/bid\\u202Egpj.xml</td><td><a href=\"d/bid%E2%80%AEgpj.stats.html\">"
                        "d/bid\\u202Egpj.stats.html</a>"),

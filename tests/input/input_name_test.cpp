@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "input/decoding_file_manager.h"
 #include "input/file_manager.h"
 #include "input/input_name.h"
 #include "input/local_file_manager.h"
@@ -24,11 +25,14 @@ TEST(InputName, ManagerFitsTheName) {
       {"-", false},                {"./-", false},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<CXmlFileManager> manager(chooseResourceManager(c.name));
-    ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(dynamic_cast<CXmlUrlFileManager*>(manager.get()) != nullptr, c.url) << c.name;
-    EXPECT_EQ(dynamic_cast<CXmlLocalFileManager*>(manager.get()) != nullptr, !c.url) << c.name;
-    EXPECT_EQ(dynamic_cast<CXmlStdinFileManager*>(manager.get()) != nullptr, std::string(c.name) == "-") << c.name;
+    std::unique_ptr<CXmlFileManager> chosen(chooseResourceManager(c.name));
+    // Every input is read through the decoding layer.
+    auto* decoding = dynamic_cast<CXmlDecodingFileManager*>(chosen.get());
+    ASSERT_NE(decoding, nullptr) << c.name;
+    const CXmlFileManager* manager = &decoding->source();
+    EXPECT_EQ(dynamic_cast<const CXmlUrlFileManager*>(manager) != nullptr, c.url) << c.name;
+    EXPECT_EQ(dynamic_cast<const CXmlLocalFileManager*>(manager) != nullptr, !c.url) << c.name;
+    EXPECT_EQ(dynamic_cast<const CXmlStdinFileManager*>(manager) != nullptr, std::string(c.name) == "-") << c.name;
   }
 }
 

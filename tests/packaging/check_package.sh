@@ -13,6 +13,9 @@ require_tool dpkg-deb dpkg
 require_tool dpkg dpkg
 require_tool lintian lintian
 require_tool readelf binutils
+require_tool bzip2 bzip2
+require_tool xz xz-utils
+require_tool zstd zstd
 
 scratch=$(mktemp -d /tmp/quarvel-package-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -31,7 +34,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 field Description | tr -s "\n " "  " | grep -q "design XML formats" || fail "Description: $(field Description)"
 depends=$(field Depends)
-for library in libexpat1 libcurl4; do
+for library in libexpat1 libcurl4 zlib1g libbz2-1.0 liblzma5 libzstd1; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 contents=$(dpkg-deb -c "$deb")
@@ -95,4 +98,10 @@ XML
 (cd "$scratch/work" && "$quarvel" shelf.xml 2>"$scratch/err") || fail "analysis exit status $?: $(cat "$scratch/err")"
 [[ ! -s $scratch/err ]] || fail "analysis wrote to standard error: $(cat "$scratch/err")"
 grep -q "Stream Size" "$scratch/work/shelf.stats.html" || fail "no report shelf.stats.html"
+# The packaged binary opens each decoder's library (named in Depends).
+for compress in gzip bzip2 xz zstd; do
+  "$compress" -c "$scratch/work/shelf.xml" >"$scratch/work/shelf.xml.$compress"
+  (cd "$scratch/work" && "$quarvel" "shelf.xml.$compress" 2>"$scratch/err") ||
+    fail "$compress input: exit status $?: $(cat "$scratch/err")"
+done
 echo "package $(basename "$deb"): Depends: $depends"

@@ -34,6 +34,17 @@ TEST(ReportName, LocalNamesLoseTheExtensionOfTheirLastSegment) {
       {"data/", "data.stats.html"},
       {"-", "stdin.stats.html"},
       {"./-", "./-.stats.html"},
+      // A compression suffix goes with the extension, by the same rule.
+      {"a.xml.gz", "a.stats.html"},
+      {"dir/b.XML.BZ2", "dir/b.stats.html"},
+      {"c.xml.xz", "c.stats.html"},
+      {"d.xml.Zst", "d.stats.html"},
+      {"e.gz", "e.stats.html"},
+      {"f.tar.gz", "f.stats.html"},
+      {"g.xml.lz", "g.xml.stats.html"},  // not a format that is decoded
+      {".gz", ".gz.stats.html"},
+      {"dir/.xml.gz", "dir/.xml.stats.html"},
+      {"a.gz/data", "a.gz/data.stats.html"},
       // Not URLs: too short, or another scheme.
       {"http://", "http:.stats.html"},  // the directory "http:"
       {"ftp://a", "ftp://a.stats.html"},
@@ -145,6 +156,9 @@ TEST(ReportName, UrlReportsAreNamedAfterTheirLastPathSegmentInTheWorkingDirector
       {"https://host/secure/doc.xml", "doc.stats.html"},
       {"ftps://host/", "host.stats.html"},
       {"http:///", "url.stats.html"},
+      {"http://host/dumps/data.xml.gz", "data.stats.html"},
+      {"http://host/dumps/Data.XML.ZST?v=2", "Data.stats.html"},
+      {"http://host/dumps/x.bz2", "x.stats.html"},
   };
   for (const Case& c : cases) EXPECT_EQ(reportFileName(c.input), c.report) << c.input;
 }

@@ -193,6 +193,23 @@ std::vector<HostileCase> hostileCases() {
                    },
                    Outcome::Reported, nullptr, 64, 60,
                    {{"_ContentMax", "16384 bytes"}, {"_StreamSize", std::to_string((200L << 20) + 7) + " bytes"}}});
+  // A decompression bomb is a large input like any other: 200 MiB decoded
+  // from some 200 kB, streamed through the same memory.
+  cases.push_back({"GzipBombOf200MB",
+                   [](const std::string& path) {
+                     {
+                       Writer out(path + ".plain");
+                       out << "<r>";
+                       out.repeat(std::string(1 << 16, 'x'), 200 * 16);
+                       out << "</r>";
+                     }
+                     const std::string command = "gzip -c " + path + ".plain > " + path;
+                     EXPECT_EQ(std::system(command.c_str()), 0) << command << " (gzip: scripts/packages-test)";
+                     std::remove((path + ".plain").c_str());
+                     return std::shared_ptr<void>();
+                   },
+                   Outcome::Reported, nullptr, 64, 60,
+                   {{"_ContentMax", "16384 bytes"}, {"_StreamSize", std::to_string((200L << 20) + 7) + " bytes"}}});
   cases.push_back({"BillionLaughs",
                    [](const std::string& path) {
                      std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol0 \"lol\">\n";

@@ -148,6 +148,20 @@ LimitedRunResult runQuarvelLimited(const std::vector<std::string>& arguments, co
   return result;
 }
 
+std::string compressWith(const std::string& tool, const std::string& data, std::string& failure) {
+  TempDir work;
+  const std::string in = work.write("in", data);
+  const std::string out = work.path() + "/out";
+  // -q: zstd says nothing about what it did.
+  const std::string command = tool + (tool == "zstd" ? " -q" : "") + " -c " + in + " > " + out + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  if (status != 0) {
+    failure = tool + " failed (status " + std::to_string(status) + "); scripts/packages-test lists its package";
+    return "";
+  }
+  return readFile(out);
+}
+
 int analyseDocument(CAppLogic& analyser, const std::string& xml, const std::string& name) {
   TempDir dir;
   std::string path = dir.write(name, xml);

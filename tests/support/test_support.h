@@ -85,6 +85,12 @@ struct LimitedRunResult : RunResult {
 LimitedRunResult runQuarvelLimited(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                                    const ChildLimits& limits, const std::function<void(int pid)>& during = {});
 
+// The bytes `tool` (gzip, bzip2, xz or zstd, with options if need be, run
+// as `tool -c`) makes of
+// data; empty, with why in `failure`, when it cannot be run (the Debian
+// packages are in scripts/packages-test).
+std::string compressWith(const std::string& tool, const std::string& data, std::string& failure);
+
 // Analyses the document text as a local file named name; returns process().
 int analyseDocument(CAppLogic& analyser, const std::string& xml, const std::string& name = "doc.xml");
 
