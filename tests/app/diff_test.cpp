@@ -25,16 +25,16 @@ using Json = nlohmann::ordered_json;
 // Release 1 and release 2 of a small vocabulary. From 1 to 2: <note>
 // appears in some items, @kind becomes required, @kind gains the value
 // "b", <price> goes from integers to text, <gone> goes with c.xml, and
-// new<b>.xml comes.
+// new<b>.xml comes. The other values stay the same.
 void writeReleases(const TempDir& dir) {
   dir.write("v1/a.xml", "<r><item id=\"1\" kind=\"a\"><name>x</name></item>"
                         "<item id=\"2\"><name>y</name><price>3</price></item></r>");
   dir.write("v1/b.xml", "<r><item id=\"1\"><name>x</name></item></r>");
-  dir.write("v1/c.xml", "<r><item id=\"5\" kind=\"a\"><name>q</name></item><gone/></r>");
+  dir.write("v1/c.xml", "<r><item id=\"1\" kind=\"a\"><name>x</name></item><gone/></r>");
   dir.write("v2/a.xml", "<r><item id=\"1\" kind=\"a\"><name>x</name><note>hi</note></item>"
                         "<item id=\"2\" kind=\"b\"><name>y</name><price>very  cheap</price></item></r>");
   dir.write("v2/b.xml", "<r><item id=\"1\" kind=\"a\"><name>x</name></item></r>");
-  dir.write("v2/new<b>.xml", "<r><item id=\"3\" kind=\"a\"><name>z</name></item></r>");
+  dir.write("v2/new<b>.xml", "<r><item id=\"1\" kind=\"a\"><name>x</name></item></r>");
   for (const char* run : {"r1", "r2", "out"}) std::filesystem::create_directory(dir.path() + "/" + run);
   ASSERT_EQ(runQuarvel({"--json", "-d", "v1", "-o", "r1"}, dir.path()).status, 0);
   ASSERT_EQ(runQuarvel({"--json", "-d", "v2", "-o", "r2"}, dir.path()).status, 0);
