@@ -15,7 +15,7 @@ CAnalysisPipeline::CAnalysisPipeline(StreamCounters& stream, AttributeStats& att
 
 CAnalysisPipeline::~CAnalysisPipeline() { finish(); }
 
-bool CAnalysisPipeline::start(CElement* root, bool threads) {
+bool CAnalysisPipeline::start(CElement* root, bool threads, CExpandedNames* names) {
   finish();
   m_flags.clear();
   m_bDirect = !threads;
@@ -24,14 +24,14 @@ bool CAnalysisPipeline::start(CElement* root, bool threads) {
   if (m_bDirect) {
     m_events.reset();
     m_values.reset();
-    m_eventReplay.begin(root, nullptr);
+    m_eventReplay.begin(root, nullptr, names);
     if (!m_parser.create(nullptr, &m_eventReplay)) return false;
     m_bRunning = true;
     return true;
   }
   m_values.emplace([this](const char* data, size_t size) { return m_valueReplay.replay(data, size); });
   m_events.emplace([this](const char* data, size_t size) { return m_eventReplay.replay(data, size); });
-  m_eventReplay.begin(root, &*m_values);
+  m_eventReplay.begin(root, &*m_values, names);
   if (!m_parser.create(&*m_events)) {
     m_events.reset();
     m_values.reset();

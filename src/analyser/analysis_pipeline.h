@@ -45,6 +45,7 @@
 
 class AttributeStats;
 class CElement;
+class CExpandedNames;
 class ContentStats;
 class SpacingStats;
 class StreamCounters;
@@ -65,8 +66,9 @@ class CAnalysisPipeline final : public CValueSink {
   // the parser and starts both threads (without `threads`, every event and
   // value is applied at once on the reading thread: same calls, same
   // results). false when the parser could not be created (no memory);
-  // nothing runs then.
-  bool start(CElement* root, bool threads = true);
+  // nothing runs then. `names` (when not null) records the names by
+  // namespace on the tree thread (see CTreeBuilder::begin).
+  bool start(CElement* root, bool threads = true, CExpandedNames* names = nullptr);
   // Room for the next chunk inside the parser's buffer (see CParserDriver).
   char* chunkBuffer(int capacity) { return m_parser.chunkBuffer(capacity); }
   // Parses the chunk buffer's first `length` bytes (chunk, with chunk[length]

@@ -45,6 +45,7 @@ int32_t CAppLogic::Release() {
 }
 
 void CAppLogic::clearAnalysis() {
+  m_expandedNames.begin(false);  // it points into the tree
   delete m_pRoot;
   m_pRoot = nullptr;
   m_content.clearRepeatedValues();
@@ -105,7 +106,11 @@ int CAppLogic::process(const char* name) {
     logError(0, "CAppLogic::process, m_pRoot", "Out of memory");
     return fail(kErrorOutOfMemory, "out of memory");
   }
-  m_pRoot->recordValueForms(m_bRecordValueForms);
+  // Without lists (a limit of 0) no values need keeping.
+  m_pRoot->recordValueForms(m_bRecordValueForms,
+                            m_nEnumerationLimit > 0 ? static_cast<uint32_t>(m_nEnumerationLimit) + 1 : 0);
+  m_expandedNames.begin(m_bRecordValueForms);
+  m_bDeclaredDoctype = false;
   resourceManager->setUserData(getUserData());
   resourceManager->setThreadsFrom(m_nThreadsFrom);
   if (!resourceManager->Open(name)) {
@@ -116,7 +121,7 @@ int CAppLogic::process(const char* name) {
   // threads' (see CAnalysisPipeline).
   const int64_t expectedSize = resourceManager->getExpectedSize();
   const bool threads = m_nThreadsFrom <= 0 || expectedSize < 0 || expectedSize >= m_nThreadsFrom;
-  if (!m_pipeline.start(m_pRoot, threads)) {
+  if (!m_pipeline.start(m_pRoot, threads, &m_expandedNames)) {
     logError(0, "CAppLogic::process, m_parser", "Out of memory");
     return fail(kErrorOutOfMemory, "out of memory");
   }
@@ -211,6 +216,7 @@ int CAppLogic::process(const char* name) {
   // expat's own allocation failures are out of memory too, not a defect of
   // the document.
   const CParserDriver& parser = m_pipeline.parser();
+  m_bDeclaredDoctype = parser.declaredDoctype();
   if (parseError && parser.ranOutOfMemory()) m_pipeline.noteOutOfMemory();
   if (parseError && m_pipeline.ranOutOfMemory()) {
     m_pipeline.releaseParser();

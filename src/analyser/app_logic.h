@@ -13,6 +13,7 @@
 #include <string>
 
 #include "analyser/analysis_pipeline.h"
+#include "analyser/expanded_names.h"
 #include "analyser/progress_listener.h"
 #include "model/element.h"
 #include "model/string_list.h"
@@ -60,9 +61,21 @@ class CAppLogic final {
   void setUserData(int data) { m_nUserData = data; }
   int getUserData() const { return m_nUserData; }
 
-  // Whether the nodes test every value for the forms of the schema
-  // datatypes (CNode::getValueForms), for the corpus view; off by default.
-  void setRecordValueForms(bool record) { m_bRecordValueForms = record; }
+  // Whether the analysis records what the corpus view needs, off by
+  // default: the nodes test every value for the forms of the schema
+  // datatypes (CNode::getValueForms) and keep their `enumerationLimit` + 1
+  // smallest distinct values, and the names are recorded by namespace
+  // (getExpandedNames).
+  void setRecordValueForms(bool record, int enumerationLimit = kDefaultEnumerationLimit) {
+    m_bRecordValueForms = record;
+    m_nEnumerationLimit = enumerationLimit < 0 ? 0 : enumerationLimit;
+  }
+  bool recordsValueForms() const { return m_bRecordValueForms; }
+  int getEnumerationLimit() const { return m_nEnumerationLimit; }
+  // The names of the last input by namespace (recorded only with
+  // setRecordValueForms), and whether it declared a document type.
+  const CExpandedNames& getExpandedNames() const { return m_expandedNames; }
+  bool declaredDoctype() const { return m_bDeclaredDoctype; }
 
   // Reports reading progress to listener (null: none); the listener must
   // outlive every process() call made while it is set.
@@ -186,6 +199,10 @@ class CAppLogic final {
   std::string m_pszInputName;
   int m_nUserData = 0;
   bool m_bRecordValueForms = false;
+  int m_nEnumerationLimit = kDefaultEnumerationLimit;
+  bool m_bDeclaredDoctype = false;
+  // The tree thread's while an input runs, like the tree.
+  CExpandedNames m_expandedNames;
   std::atomic<int32_t> m_nRefCount{0};
   std::string m_failureReason;
   int64_t m_nBytesRead = 0;

@@ -184,8 +184,8 @@ void recordChunk(CEventQueue& queue, const char* chunk, int32_t length, int64_t 
   std::memcpy(at, chunk, n + 1);
 }
 
-void CEventReplay::begin(CElement* root, CEventQueue* rawChunks) {
-  m_builder.begin(root);
+void CEventReplay::begin(CElement* root, CEventQueue* rawChunks, CExpandedNames* names) {
+  m_builder.begin(root, names);
   m_pRawChunks = rawChunks;
   m_bStopped = false;
 }

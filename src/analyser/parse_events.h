@@ -47,8 +47,9 @@ class CEventReplay {
 
   // A new input whose tree grows below root; the bytes of every chunk are
   // handed on to rawChunks (see recordRawChunk), which must outlive the
-  // input's replay; null when no record is replayed (see apply).
-  void begin(CElement* root, CEventQueue* rawChunks);
+  // input's replay; null when no record is replayed (see apply). `names`:
+  // see CTreeBuilder::begin.
+  void begin(CElement* root, CEventQueue* rawChunks, CExpandedNames* names = nullptr);
   // Replays a block of whole records. false once the analysis stopped: it
   // ran out of memory (nothing after that event is replayed), or stop() was
   // called (nothing after that chunk is).

@@ -19,9 +19,13 @@ bool CParserDriver::create(CEventQueue* events, CEventReplay* direct) {
   m_nEvents = 0;
   m_nQuietBytes = 0;
   m_nSafeEnd = -1;
+  m_bDoctype = false;
   m_bDeferring = true;  // forces the first setDeferral to act
   setDeferral(false);
   XML_SetUserData(m_handle, this);
+  XML_SetStartDoctypeDeclHandler(m_handle, [](void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    static_cast<CParserDriver*>(userData)->noteDoctype();
+  });
   if (m_pEvents != nullptr)
     registerEventRecorders(m_handle);
   else

@@ -62,6 +62,10 @@ class alignas(64) CParserDriver {
   CEventQueue* events() const { return m_pEvents; }
   CEventReplay* direct() const { return m_pDirect; }
   void noteEvent() { ++m_nEvents; }
+  void noteDoctype() { m_bDoctype = true; }
+  // The document declared a document type (<!DOCTYPE ...>); kept after
+  // release().
+  bool declaredDoctype() const { return m_bDoctype; }
   void stopOutOfMemory();
 
  private:
@@ -75,4 +79,5 @@ class alignas(64) CParserDriver {
   int64_t m_nQuietBytes = 0;
   int64_t m_nSafeEnd = -1;
   bool m_bDeferring = false;
+  bool m_bDoctype = false;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "analyser/expanded_names.h"
 #include "base/error_codes.h"
 #include "base/log.h"
 #include "model/element.h"
@@ -36,8 +37,9 @@ CTreeBuilder::CTreeBuilder(StreamCounters& stream, AttributeStats& attributes, C
   m_szPendingText[0] = '\0';
 }
 
-void CTreeBuilder::begin(CElement* root) {
+void CTreeBuilder::begin(CElement* root, CExpandedNames* names) {
   m_pCurrent = root;
+  m_pNames = names != nullptr && names->recording() ? names : nullptr;
   clearPendingContent();
 }
 
@@ -111,6 +113,7 @@ void CTreeBuilder::cbk_startElement(const char* name, const char** attributes) {
       return;
     }
     child->openOccurrence();
+    if (m_pNames != nullptr) m_attributePositions.clear();
     for (int32_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {
       const char* attributeName = attributes[2 * i];
       const char* value = attributes[2 * i + 1];
@@ -120,10 +123,12 @@ void CTreeBuilder::cbk_startElement(const char* name, const char** attributes) {
       if (std::strchr(attributeName, ':') != nullptr) m_spacing.countNamespacePrefix(attributeName);
       size_t valueLength = std::strlen(value);
       child->mergeAttributeAt(at, attributeName, value, valueLength);
+      if (m_pNames != nullptr) m_attributePositions.push_back(at >= 0 ? at : child->getAttributeCount() - 1);
       m_content.addContentValue(static_cast<int64_t>(valueLength));
       m_stream.addAttributes(1);
     }
     child->incrementCount();
+    if (m_pNames != nullptr) m_pNames->startElement(*child, name, attributes, m_attributePositions.data());
     m_pCurrent = child;
   } catch (const std::bad_alloc&) {
     stopOutOfMemory("CAppLogic::cbk_startElement");
@@ -139,6 +144,7 @@ void CTreeBuilder::cbk_endElement() {
     return;
   }
   if (m_pCurrent == nullptr) return;
+  if (m_pNames != nullptr) m_pNames->endElement(*m_pCurrent);
   m_pCurrent->closeOccurrence();
   m_stream.addDepth(-1);
   m_pCurrent = m_pCurrent->getParent();

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "analyser/analysis_flags.h"
 
 class AttributeStats;
 class CElement;
+class CExpandedNames;
 class ContentStats;
 class SpacingStats;
 class StreamCounters;
@@ -31,8 +33,10 @@ class CTreeBuilder {
   CTreeBuilder(const CTreeBuilder&) = delete;
   CTreeBuilder& operator=(const CTreeBuilder&) = delete;
 
-  // A new document whose events go below root; nothing pending.
-  void begin(CElement* root);
+  // A new document whose events go below root; nothing pending. With
+  // `names`, which must outlive the document's events, start and end tags
+  // are also recorded by expanded name (when it records).
+  void begin(CElement* root, CExpandedNames* names = nullptr);
   // The element the next event belongs to.
   CElement* getCurrentElement() const { return m_pCurrent; }
 
@@ -77,6 +81,8 @@ class CTreeBuilder {
   CAnalysisFlags& m_flags;
 
   CElement* m_pCurrent = nullptr;
+  CExpandedNames* m_pNames = nullptr;  // null while it does not record
+  std::vector<int32_t> m_attributePositions;  // of one start tag, for m_pNames
   int32_t m_nPendingLength = 0;
   CElement* m_pPendingElement = nullptr;
   // A blank piece was left out after the pending text; the pending text is

@@ -39,6 +39,11 @@ const char kUsageText[] =
     "      --merge            the operands are directories of NAME.stats.json files\n"
     "                           of earlier --json runs: write their index and\n"
     "                           corpus view (into -o, else here), analyse nothing\n"
+    "      --enumerations=N   in the corpus view, list the values of a node with\n"
+    "                           at most N distinct ones (default 12; 0: none)\n"
+    "      --schema=FORM      the corpus schema's form: elements (the default), one\n"
+    "                           pattern per element name, or paths, one per\n"
+    "                           element path (rejects an element where it never was)\n"
     "      --keep-going       with --merge, write them even when a file is damaged\n"
     "                           (its input listed as failed)\n"
     "      --diff OLD NEW     compare two earlier runs (each a directory that a\n"
@@ -72,7 +77,7 @@ const char kUsageText[] =
 
 namespace {
 
-enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kCorpusMaxPaths, kMerge, kKeepGoing, kDiff };
+enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kCorpusMaxPaths, kMerge, kKeepGoing, kEnumerations, kSchema, kDiff };
 
 const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -87,6 +92,8 @@ const option kOptions[] = {
     {"corpus-max-paths", required_argument, nullptr, kCorpusMaxPaths},
     {"merge", no_argument, nullptr, kMerge},
     {"keep-going", no_argument, nullptr, kKeepGoing},
+    {"enumerations", required_argument, nullptr, kEnumerations},
+    {"schema", required_argument, nullptr, kSchema},
     {"diff", no_argument, nullptr, kDiff},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -226,6 +233,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case kDiff:
         line.diff = true;
+        break;
+      case kEnumerations: {
+        char* end = nullptr;
+        errno = 0;
+        const long limit = std::strtol(optarg, &end, 10);
+        if (end == optarg || *end != '\0' || errno != 0 || limit < 0 || limit > kMaxEnumerations)
+          return fail("invalid number of values " + quoted(optarg) + " for '--enumerations' (0 to " +
+                      std::to_string(kMaxEnumerations) + ")");
+        line.enumerations = static_cast<int>(limit);
+        break;
+      }
+      case kSchema:
+        if (std::strcmp(optarg, "paths") == 0 || std::strcmp(optarg, "elements") == 0)
+          line.schemaByPath = optarg[0] == 'p';
+        else
+          return fail("invalid argument " + quoted(optarg) + " for '--schema' (elements or paths)");
         break;
       case 'h':
         line.help = true;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "model/value_set.h"
+
 // Where inputs come from, in command-line order.
 struct InputSource {
   enum Kind { kOperand, kDirectory, kFileList };
@@ -39,6 +41,10 @@ struct CommandLine {
   bool merge = false;   // --merge: the operands are directories of earlier JSON figures
   bool keepGoing = false;  // --keep-going: a merge writes its outputs despite damaged files
   bool diff = false;  // --diff: the two operands are earlier runs (OLD, NEW) to compare
+  // --enumerations: the corpus view lists the values of a node with at most
+  // this many distinct ones (0: no lists).
+  int enumerations = kDefaultEnumerationLimit;
+  bool schemaByPath = false;  // --schema=paths: one schema pattern per element path
   bool help = false;
   bool version = false;
   // Set when the line is not usable: the message for "quarvel: MESSAGE",
@@ -48,6 +54,8 @@ struct CommandLine {
 
 // The most -j takes.
 constexpr int kMaxJobs = 1024;
+// The most --enumerations takes.
+constexpr int kMaxEnumerations = 1000;
 
 // Reads the arguments (without the program's own name). -o is checked to be
 // an existing directory here, so that a bad one stops the run before any

@@ -31,6 +31,7 @@
 #include "input/input_name.h"
 #include "input/interrupt.h"
 #include "model/value_classification.h"
+#include "report/corpus_outputs.h"
 #include "report/html_report.h"
 #include "report/json_figures_reader.h"
 #include "report/json_report.h"
@@ -363,7 +364,7 @@ long QuarvelApp::analyseAll(int jobs) {
     auto analyser = std::make_unique<CAppLogic>();
     analyser->setProgressListener(progress.get());
     analyser->setThreadsFrom(m_inputs.size() > 1 ? kBatchThreadsFrom : kSingleThreadsFrom);
-    analyser->setRecordValueForms(recordForms);
+    analyser->setRecordValueForms(recordForms, m_nEnumerationLimit);
     analyser->setReadSize(m_nReadSize);
     COrderedOutput output(m_inputs.size(), writeToStandardError);
     m_pOutput = &output;
@@ -400,7 +401,7 @@ long QuarvelApp::analyseAll(int jobs) {
         try {
           CAppLogic analyser;
           analyser.setThreadsFrom(kBatchThreadsFrom);
-          analyser.setRecordValueForms(recordForms);
+          analyser.setRecordValueForms(recordForms, m_nEnumerationLimit);
           analyser.setReadSize(m_nReadSize);
           analyser.setProgressListener(listener.get());
           work(analyser, output);
@@ -421,7 +422,7 @@ long QuarvelApp::analyseAll(int jobs) {
   if (threads.empty()) {
     // No thread could be started: this one does the work.
     CAppLogic analyser;
-    analyser.setRecordValueForms(recordForms);
+    analyser.setRecordValueForms(recordForms, m_nEnumerationLimit);
     work(analyser, output);
   }
   {
@@ -464,8 +465,8 @@ void QuarvelApp::addToCorpus(const CAppLogic& analyser, const BatchInput& input,
 void QuarvelApp::writeCorpus(bool linkIndex) {
   std::string failure;
   if (!guarded("QuarvelApp::writeCorpus", failure, [&] {
-        return m_pCorpus->write(m_szIndexDirectory, m_json != JsonOutput::kOnly, m_json != JsonOutput::kNone,
-                                linkIndex, failure) != 0;
+        return writeCorpusOutputs(*m_pCorpus, m_szIndexDirectory, m_json != JsonOutput::kOnly,
+                                  m_json != JsonOutput::kNone, linkIndex, m_schemaForm, failure) != 0;
       }, "corpus view: ")) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
@@ -473,7 +474,7 @@ void QuarvelApp::writeCorpus(bool linkIndex) {
 }
 
 int QuarvelApp::runMerge(const CommandLine& line) {
-  m_pCorpus = std::make_unique<CCorpusBuilder>(m_nCorpusMaxPaths);
+  m_pCorpus = std::make_unique<CCorpusBuilder>(m_nEnumerationLimit, m_nCorpusMaxPaths);
   bool damaged = false;
   auto tellDamaged = [&damaged](const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "quarvel: %s: %s\n", displayInputName(path).c_str(), reason.c_str());
@@ -535,7 +536,8 @@ int QuarvelApp::runMerge(const CommandLine& line) {
       }
       CMergedInput merged;
       std::string failure;
-      if (!guarded("QuarvelApp::runMerge", failure, [&] { return readJsonFigures(input.jsonPath, merged, failure); })) {
+      if (!guarded("QuarvelApp::runMerge", failure,
+                   [&] { return readJsonFigures(input.jsonPath, m_nEnumerationLimit, merged, failure); })) {
         fail(input.jsonPath, failure);
         continue;
       }
@@ -607,6 +609,8 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   if (!line.usageError.empty()) return usageError(line.usageError);
   m_bVerbose = line.verbose;
   m_json = line.json;
+  m_nEnumerationLimit = line.enumerations;
+  m_schemaForm = line.schemaByPath ? SchemaForm::kByPath : SchemaForm::kByElement;
   m_szIndexDirectory = line.outputDirectory;
   m_nCorpusMaxPaths = line.corpusMaxPaths;
   setLogDirectory(line.outputDirectory);
@@ -625,7 +629,8 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
     if (!m_bAnyFailed && !m_bToldNoXmlFiles) std::fputs("quarvel: no input found\n", stderr);
     m_bAnyFailed = true;
   }
-  if (m_inputs.size() > 1 || line.corpus) m_pCorpus = std::make_unique<CCorpusBuilder>(m_nCorpusMaxPaths);
+  if (m_inputs.size() > 1 || line.corpus)
+    m_pCorpus = std::make_unique<CCorpusBuilder>(m_nEnumerationLimit, m_nCorpusMaxPaths);
   assignReportPaths(line.outputDirectory);
 
   m_results.assign(m_inputs.size(), CInputResult());

@@ -16,7 +16,8 @@
 
 #include "app/command_line.h"
 #include "report/batch_index.h"
-#include "report/corpus_builder.h"
+#include "corpus/corpus_builder.h"
+#include "report/schema_grammar.h"
 
 class CAppLogic;
 class COrderedOutput;
@@ -100,6 +101,8 @@ class QuarvelApp {
   std::unique_ptr<CCorpusBuilder> m_pCorpus;  // the corpus view of the run; null when it has none
   JsonOutput m_json = JsonOutput::kNone;
   int64_t m_nCorpusMaxPaths = kDefaultCorpusMaxPaths;  // --corpus-max-paths
+  int m_nEnumerationLimit = kDefaultEnumerationLimit;  // --enumerations
+  SchemaForm m_schemaForm = SchemaForm::kByElement;
   std::atomic<bool> m_bAnyFailed{false};
   COrderedOutput* m_pOutput = nullptr;  // while the inputs run
   bool m_bToldNoXmlFiles = false;  // a directory of the run said it has no XML files

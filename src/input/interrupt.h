@@ -10,6 +10,8 @@
 // in a read through wakeAfterInterrupt().
 #pragma once
 
+#include <cstdint>
+
 #include <pthread.h>
 #include <signal.h>
 
@@ -43,4 +45,10 @@ class CHandledSignalsBlocked {
  private:
   sigset_t m_saved;
   bool m_bRestore = false;
+};
+
+// A run an interrupt cut short: the inputs it started of all it had.
+struct CInterruption {
+  int64_t analysed = 0;
+  int64_t inputs = 0;
 };

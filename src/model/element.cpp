@@ -11,7 +11,7 @@
 CElement::CElement(CValueSink* owner, CElement* parent, const char* name)
     : CNode(1), m_pParent(parent), m_pPool(parent != nullptr ? parent->m_pPool : nullptr) {
   m_pOwner = owner;
-  if (parent != nullptr) recordValueForms(parent->recordsValueForms());
+  if (parent != nullptr) recordValueForms(parent->recordsValueForms(), parent->keptValues());
   setName(name);
   setDisplayName(name);
 }
@@ -126,7 +126,7 @@ int CElement::addAttributeAt(int32_t index, const char* name, const char* value,
   attribute->setName(name);
   attribute->setDisplayName(displayName != nullptr && displayName[0] != '\0' ? displayName : name);
   attribute->setOwner(m_pOwner);
-  attribute->recordValueForms(recordsValueForms());
+  attribute->recordValueForms(recordsValueForms(), keptValues());
   attribute->setTag(tag);
   attribute->setValueKind(valueKind);
   attribute->setCount(initialCount);
@@ -162,7 +162,7 @@ CElement* CElement::addChild(const char* name) {
   if (memory == nullptr) return nullptr;
   CElement* child = new (memory) CElement(m_pOwner, this, name);
   uint32_t before = m_children.used;
-  child->m_nOrdinal = static_cast<int32_t>(before);
+  child->m_occurrence.ordinal = static_cast<int32_t>(before);
   m_children.lookup(name, child);
   if (m_children.used == before) {
     // The table could not take it (out of memory): no child, as if the
@@ -180,12 +180,9 @@ CElement* CElement::getChild(int32_t index) {
 }
 
 int64_t CElement::getMinPerParent() const {
-  const int64_t runs = m_nRuns + (m_nRun > 0 ? 1 : 0);
-  if (runs == 0) return 0;
   // The root is never counted: below it, one occurrence.
   const int64_t parentOccurrences = m_pParent != nullptr && m_pParent->getCount() > 0 ? m_pParent->getCount() : 1;
-  if (runs < parentOccurrences) return 0;
-  return m_nRun > 0 && m_nRun < m_nRunMin ? m_nRun : m_nRunMin;
+  return m_occurrence.minPerParent(parentOccurrences);
 }
 
 int32_t CElement::countNodes() {

@@ -14,6 +14,7 @@
 #include "model/attribute.h"
 #include "model/node.h"
 #include "model/node_pool.h"
+#include "model/occurrence_facts.h"
 #include "model/string_hash_table.h"
 
 class CElement : public CNode {
@@ -65,58 +66,36 @@ class CElement : public CNode {
   const StringHashTable<CElement*>& children() const { return m_children; }
 
   // ---- Facts of each occurrence (the tree builder's thread) ----
-  // Children whose position among their parent's children (in creation
-  // order) is below this have their order recorded; a later one marks the
-  // parent's order as unknown.
-  static constexpr int32_t kOrderedChildren = 64;
+  static constexpr int32_t kOrderedChildren = COccurrenceFacts::kOrderedChildren;
 
   // A start tag of this element, inside the parent's current occurrence
   // (before the count is raised): counts it there and records which
   // siblings came before it.
   void openOccurrence() {
-    CElement* parent = m_pParent;
-    if (parent == nullptr) return;
-    if (m_nRunParent == parent->m_count) {
-      ++m_nRun;
-    } else {
-      closeRun();
-      m_nRunParent = parent->m_count;
-      m_nRun = 1;
-    }
-    if (m_nOrdinal < kOrderedChildren) {
-      const uint64_t bit = uint64_t{1} << m_nOrdinal;
-      m_siblingsBefore |= parent->m_childrenSeen & ~bit;
-      parent->m_childrenSeen |= bit;
-    } else {
-      parent->m_occurrenceFacts |= kOrderUnknown;
-    }
-    parent->m_occurrenceFacts |= kChildInOccurrence;
-    m_childrenSeen = 0;
-    m_occurrenceFacts &= kLastingFacts;
+    if (m_pParent != nullptr) m_occurrence.open(m_pParent->m_occurrence, m_pParent->m_count);
   }
   // The current occurrence carried text.
-  void markOccurrenceText() { m_occurrenceFacts |= kTextInOccurrence | kHadText; }
+  void markOccurrenceText() { m_occurrence.markText(); }
+  bool hasOccurrenceText() const { return m_occurrence.textInOccurrence(); }
   // The end tag of the current occurrence.
   void closeOccurrence() {
-    const uint8_t facts = m_occurrenceFacts;
-    if ((facts & kTextInOccurrence) == 0) markEmptyValue();
-    else if ((facts & kChildInOccurrence) != 0) m_occurrenceFacts |= kMixed;
+    if (m_occurrence.close()) markEmptyValue();
   }
 
   // Position among the parent's children, in creation order.
-  int32_t getOrdinal() const { return m_nOrdinal; }
+  int32_t getOrdinal() const { return m_occurrence.ordinal; }
   // Bit k: the sibling at position k came before this element in some
   // occurrence of the parent where both occurred.
-  uint64_t getSiblingsBefore() const { return m_siblingsBefore; }
+  uint64_t getSiblingsBefore() const { return m_occurrence.siblingsBefore; }
   // The fewest and most occurrences within one occurrence of the parent
   // (the fewest is 0 when some occurrence of the parent lacked it).
   int64_t getMinPerParent() const;
-  int64_t getMaxPerParent() const { return m_nRun > m_nRunMax ? m_nRun : m_nRunMax; }
+  int64_t getMaxPerParent() const { return m_occurrence.maxPerParent(); }
   // Some occurrence carried text; text and children in one occurrence;
   // children past kOrderedChildren (their order was not recorded).
-  bool hadText() const { return (m_occurrenceFacts & kHadText) != 0; }
-  bool hadMixedContent() const { return (m_occurrenceFacts & kMixed) != 0; }
-  bool isChildOrderUnknown() const { return (m_occurrenceFacts & kOrderUnknown) != 0; }
+  bool hadText() const { return m_occurrence.hadText(); }
+  bool hadMixedContent() const { return m_occurrence.hadMixedContent(); }
+  bool isChildOrderUnknown() const { return m_occurrence.isChildOrderUnknown(); }
 
  private:
   int addAttributeAt(int32_t index, const char* name, const char* value, size_t valueLength,
@@ -132,32 +111,7 @@ class CElement : public CNode {
   // number of attributes costs linear time, not quadratic.
   static constexpr int32_t kLinearAttributeSearch = 8;
 
-  void closeRun() {
-    if (m_nRun == 0) return;
-    if (m_nRun < m_nRunMin) m_nRunMin = m_nRun;
-    if (m_nRun > m_nRunMax) m_nRunMax = m_nRun;
-    ++m_nRuns;
-  }
-
-  static constexpr uint8_t kTextInOccurrence = 1;
-  static constexpr uint8_t kChildInOccurrence = 2;
-  static constexpr uint8_t kHadText = 4;
-  static constexpr uint8_t kMixed = 8;
-  static constexpr uint8_t kOrderUnknown = 16;
-  static constexpr uint8_t kLastingFacts = kHadText | kMixed | kOrderUnknown;
-
-  // The occurrence facts: the parent occurrence (the parent's count then)
-  // of the current run of start tags, the run's length, the parent
-  // occurrences with a run, the shortest and longest closed runs.
-  int32_t m_nOrdinal = 0;
-  int64_t m_nRunParent = -1;
-  int64_t m_nRun = 0;
-  int64_t m_nRuns = 0;
-  int64_t m_nRunMin = std::numeric_limits<int64_t>::max();
-  int64_t m_nRunMax = 0;
-  uint64_t m_childrenSeen = 0;  // positions of the children seen in the current occurrence
-  uint64_t m_siblingsBefore = 0;
-  uint8_t m_occurrenceFacts = 0;
+  COccurrenceFacts m_occurrence;
 
   StringHashTable<CElement*> m_children;
   StringHashIter<CElement*> m_childCursor;

@@ -21,6 +21,7 @@ void CNode::clearOwnValues() {
   m_values.clear();
   m_nValuesTaken = 0;
   m_valueForms = m_bRecordsForms ? kAllValueForms : 0;
+  m_pValueSet.reset();
 }
 
 void CNode::clearValues() { clearOwnValues(); }
@@ -47,6 +48,10 @@ void CNode::addValue(const char* text, size_t length) {
   m_values.append(text, length, hash, valueKindOf(text, length));
   // Once no form is left, later values need no test.
   if (m_valueForms != 0) m_valueForms &= valueFormsOf(text, length);
+  if (m_nKeptValues != 0) {
+    if (!m_pValueSet) m_pValueSet = std::make_unique<CValueSet>(m_nKeptValues);
+    m_pValueSet->addHashed(std::string_view(text, length), hash);
+  }
   if (repeated) countRepeat(text);
 }
 

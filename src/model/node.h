@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "model/node_values.h"
 #include "model/owned_string.h"
 #include "model/value_form.h"
+#include "model/value_set.h"
 
 class CValueSink;
 
@@ -73,12 +75,19 @@ class alignas(64) CNode {
   // The value forms (ValueForm bits) every value received so far is in; all
   // of them while there is none. Only a node made to record them tests its
   // values (recordValueForms, before its first value); any other says none.
-  uint8_t getValueForms() const { return m_valueForms; }
-  void recordValueForms(bool record) {
+  // Such a node also keeps its `keepValues` smallest distinct values (see
+  // CValueSet; 0: none).
+  ValueForms getValueForms() const { return m_valueForms; }
+  void recordValueForms(bool record, uint32_t keepValues = 0) {
     m_bRecordsForms = record;
     m_valueForms = record ? kAllValueForms : 0;
+    m_nKeptValues = record ? keepValues : 0;
   }
   bool recordsValueForms() const { return m_bRecordsForms; }
+  uint32_t keptValues() const { return m_nKeptValues; }
+  // The smallest distinct values received (null before the first, or when
+  // none are kept).
+  const CValueSet* getValueSet() const { return m_pValueSet.get(); }
 
   // Facts the tree builder records beside the counts (its thread writes
   // them). An empty value: an attribute written as "", or an occurrence of
@@ -89,6 +98,10 @@ class alignas(64) CNode {
   bool hadEmptyValue() const { return (m_textFacts & kEmptyValueSeen) != 0; }
   void markTextAltered() { m_textFacts |= kTextAltered; }
   bool hadTextAltered() const { return (m_textFacts & kTextAltered) != 0; }
+  // A number the tree builder's side records keep for this node (its
+  // thread alone uses it); -1 until set.
+  int32_t getSideSlot() const { return m_nSideSlot; }
+  void setSideSlot(int32_t slot) { m_nSideSlot = slot; }
 
   // Forgets every value (an element: of its whole subtree).
   virtual void clearValues();
@@ -125,8 +138,10 @@ class alignas(64) CNode {
   // the thread that builds the tree: they sit on separate cache lines.
   CNodeValues m_values;
   int64_t m_repeatCount = 0;
-  uint8_t m_valueForms = 0;
+  ValueForms m_valueForms = 0;
   bool m_bRecordsForms = false;  // set before the first value, then only read
+  uint32_t m_nKeptValues = 0;    // likewise
+  std::unique_ptr<CValueSet> m_pValueSet;
   // What every occurrence touches, with the name it is found by: one cache
   // line exactly.
   alignas(64) int64_t m_count = 0;
@@ -140,6 +155,7 @@ class alignas(64) CNode {
   int m_valueKind = 0;
   int m_marked = 0;
   uint8_t m_textFacts = 0;
+  int32_t m_nSideSlot = -1;
 
  private:
   static constexpr uint8_t kEmptyValueSeen = 1;

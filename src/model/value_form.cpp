@@ -1,5 +1,6 @@
 #include "model/value_form.h"
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -57,14 +58,18 @@ bool time(Cursor& c) {
   return true;
 }
 
-// An optional zone, then the end of the text.
+// An optional zone, then the end of the text. The datatypes allow -14:00 to
+// +14:00; jing, the validator schemas are checked with, takes west of UTC
+// only up to -13:00, so that is the bound here.
 bool zoneAndEnd(Cursor& c) {
   if (c.done()) return true;
   if (c.take('Z')) return c.done();
-  if (!c.take('+') && !c.take('-')) return false;
+  const bool west = c.take('-');
+  if (!west && !c.take('+')) return false;
   int hour = 0, minute = 0;
   if (!c.digits(2, hour) || !c.take(':') || !c.digits(2, minute) || minute > 59) return false;
-  if (hour > 14 || (hour == 14 && minute != 0)) return false;
+  const int limit = west ? 13 * 60 : 14 * 60;
+  if (hour * 60 + minute > limit) return false;
   return c.done();
 }
 
@@ -105,21 +110,24 @@ uint8_t numericForms(const char* begin, const char* end) {
 bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// RFC 3986's unreserved and reserved characters; '%' only before two hex
-// digits, at most one '#'.
+// RFC 3986's unreserved and reserved characters but '[' and ']' (which
+// validators take only around an IP literal); '%' only before two hex
+// digits, at most one '#' and something before it, something after a
+// leading "//".
 uint8_t uriForms(const char* begin, const char* end) {
   const char* p = begin;
   if (p == end || !isAlpha(*p)) return 0;
   while (p != end && (isAlpha(*p) || isDigit(*p) || *p == '+' || *p == '-' || *p == '.')) ++p;
   if (p == end || *p != ':') return 0;
   ++p;
-  if (p == end) return 0;
+  if (p == end || *p == '#') return 0;
+  if (end - p == 2 && p[0] == '/' && p[1] == '/') return 0;
   bool fragment = false;
   for (; p != end; ++p) {
     const char c = *p;
     if (isAlpha(c) || isDigit(c)) continue;
     switch (c) {
-      case '-': case '.': case '_': case '~': case ':': case '/': case '?': case '[': case ']': case '@':
+      case '-': case '.': case '_': case '~': case ':': case '/': case '?': case '@':
       case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';':
       case '=':
         continue;
@@ -138,15 +146,8 @@ uint8_t uriForms(const char* begin, const char* end) {
   return kFormAbsoluteUri;
 }
 
-}  // namespace
-
-uint8_t valueFormsOf(const char* text, size_t length) {
-  if (text == nullptr) return 0;
-  const char* begin = text;
-  const char* end = text + length;
-  while (begin != end && isXmlBlank(*begin)) ++begin;
-  while (end != begin && isXmlBlank(end[-1])) --end;
-  if (begin == end) return 0;
+// The forms a trimmed, non-empty text is in, but the token form.
+ValueForms trimmedForms(const char* begin, const char* end) {
   const char first = *begin;
   if (isDigit(first) || first == '+' || first == '-' || first == '.') {
     const uint8_t numeric = numericForms(begin, end);
@@ -156,20 +157,55 @@ uint8_t valueFormsOf(const char* text, size_t length) {
     const uint8_t numeric = numericForms(begin, end);
     if (numeric != 0) return numeric;
   }
-  return isAlpha(first) ? uriForms(begin, end) : 0;
+  ValueForms forms = isAlpha(first) ? uriForms(begin, end) : 0;
+  const std::string_view text(begin, static_cast<size_t>(end - begin));
+  if (text == "true" || text == "false") forms |= kFormBoolean;
+  if (isNCName(text)) forms |= kFormNCName;
+  return forms;
+}
+
+}  // namespace
+
+bool isNCName(std::string_view text) {
+  if (text.empty() || !(isAlpha(text[0]) || text[0] == '_')) return false;
+  for (const char c : text)
+    if (!(isAlpha(c) || isDigit(c) || c == '_' || c == '-' || c == '.')) return false;
+  return true;
+}
+
+bool isToken(std::string_view text) {
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\t' || c == '\n' || c == '\r') return false;
+    if (c == ' ' && i > 0 && text[i - 1] == ' ') return false;
+  }
+  return true;
+}
+
+ValueForms valueFormsOf(const char* text, size_t length) {
+  if (text == nullptr) return 0;
+  const ValueForms token = isToken(std::string_view(text, length)) ? kFormToken : 0;
+  const char* begin = text;
+  const char* end = text + length;
+  while (begin != end && isXmlBlank(*begin)) ++begin;
+  while (end != begin && isXmlBlank(end[-1])) --end;
+  if (begin == end) return token;
+  return token | trimmedForms(begin, end);
 }
 
 const char* valueFormName(int index) {
-  static const char* const kNames[kValueFormCount] = {"date", "dateTime", "time", "integer",
-                                                      "decimal", "double", "anyURI"};
+  static const char* const kNames[kValueFormCount] = {"date",   "dateTime", "time",    "integer", "decimal",
+                                                      "double", "anyURI",   "boolean", "NCName",  "token"};
   return index >= 0 && index < kValueFormCount ? kNames[index] : nullptr;
 }
 
-const char* datatypeOfForms(uint8_t forms) {
-  static const std::pair<uint8_t, const char*> kByPreference[] = {
-      {kFormInteger, "integer"}, {kFormDecimal, "decimal"},   {kFormDouble, "double"},
-      {kFormDate, "date"},       {kFormDateTime, "dateTime"}, {kFormTime, "time"},
-      {kFormAbsoluteUri, "anyURI"}};
+const char* datatypeOfForms(ValueForms forms) {
+  static const std::pair<ValueForms, const char*> kByPreference[] = {
+      {kFormBoolean, "boolean"}, {kFormInteger, "integer"}, {kFormDecimal, "decimal"},
+      {kFormDouble, "double"},   {kFormDate, "date"},       {kFormDateTime, "dateTime"},
+      {kFormTime, "time"},       {kFormNCName, "NCName"},   {kFormAbsoluteUri, "anyURI"},
+      {kFormToken, "token"}};
   for (const auto& [form, name] : kByPreference)
     if ((forms & form) != 0) return name;
   return nullptr;

@@ -7,7 +7,7 @@
 #include "analyser/app_logic.h"
 #include "input/input_name.h"
 #include "base/error_codes.h"
-#include "report/corpus_builder.h"
+#include "report/corpus_outputs.h"
 #include "report/gain_figures.h"
 #include "report/json_fields.h"
 #include "report/report_file.h"

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "input/interrupt.h"
+
 class CAppLogic;
 class CJsonFieldReader;
 struct CGainFigures;
@@ -38,12 +40,6 @@ struct CInputFigures {
 
 // The status of an input that an interrupt kept from starting.
 inline constexpr std::string_view kNotStartedStatus = "not started";
-
-// A run an interrupt cut short: the inputs it started of all it had.
-struct CInterruption {
-  int64_t analysed = 0;
-  int64_t inputs = 0;
-};
 
 // What the index and the corpus page say of it at their top:
 // "interrupted: 32 of 40 inputs analysed".

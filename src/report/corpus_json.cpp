@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "model/value_kind.h"
-#include "report/corpus_builder.h"
+#include "corpus/corpus_builder.h"
+#include "corpus/document_facts.h"
+#include "model/expanded_name.h"
 #include "report/json_fields.h"
 #include "report/utf8_text.h"
 #include "report/xml_name.h"
@@ -14,19 +16,29 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json formsJson(uint8_t forms) {
+Json formsJson(ValueForms forms) {
   Json names = Json::array();
   for (int i = 0; i < kValueFormCount; ++i)
     if ((forms & (1u << i)) != 0) names.push_back(valueFormName(i));
   return names;
 }
 
+Json valuesJson(const CValueSet& values) {
+  Json out = Json::array();
+  for (const CValueCount& value : values.values())
+    out.push_back(Json{{"value", nameToUtf8(value.text)}, {"count", value.count}});
+  return out;
+}
+
 Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& parent) {
   const char* datatype = datatypeOfForms(node.datatypeForms());
+  const int64_t distinct = node.distinctValues();
   Json out{
       {"parent", parent},
       {"type", node.attribute ? "attribute" : "element"},
       {"name", nameToUtf8(node.name)},
+      {"namespace", nameToUtf8(node.uri())},
+      {"local", nameToUtf8(node.local())},
       {"documents", node.documents},
       {"occurrences", node.occurrences},
       {"minPerParent", node.minPerParent()},
@@ -38,6 +50,9 @@ Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& par
       {"valueKinds", node.kindCounts},
       {"kind", valueKindName(node.kindByCounts())},
       {"datatype", datatype != nullptr ? Json(datatype) : Json(nullptr)},
+      {"values", valuesJson(node.values)},
+      {"valuesComplete", node.values.complete()},
+      {"distinctValues", distinct >= 0 ? Json(distinct) : Json(nullptr)},
   };
   if (node.attribute) return out;
   out["mixed"] = node.mixed;
@@ -60,10 +75,29 @@ Json nodeJson(const CCorpusNode& node, const CChildOrder* order, const Json& par
   return out;
 }
 
+// A name as the corpus keys its nodes: a local name (an XML name without a
+// colon), alone or after its namespace URI as "{URI}local".
+bool isExpandedName(std::string_view name) {
+  const size_t at = localNameAt(name);
+  const std::string_view local = name.substr(at);
+  if (local.find(':') != std::string_view::npos || !isXmlName(local)) return false;
+  return at == 0 || (at > 2 && name.substr(1, at - 2).find('\0') == std::string_view::npos);
+}
+
 }  // namespace
 
 void writeCorpusTreeJson(CJsonWriter& out, const CCorpusListing& listing) {
+  const CCorpusDocuments& documents = listing.tree().documents();
+  Json names = Json::array();
+  for (const std::string& name : documents.firstNames) names.push_back(nameToUtf8(name));
+  Json prefixes = Json::array();
+  for (const auto& [uri, uses] : documents.prefixUses)
+    for (const auto& [prefix, count] : uses)
+      prefixes.push_back(Json{{"namespace", nameToUtf8(uri)}, {"prefix", nameToUtf8(prefix)}, {"uses", count}});
   out.member("documents", listing.tree().root().documents);
+  out.member("firstDocuments", names);
+  out.member("doctypes", documents.doctypes);
+  out.member("prefixUses", prefixes);
   out.beginArray("nodes");
   std::unordered_map<const CCorpusNode*, size_t> index;
   size_t count = 0;
@@ -83,6 +117,18 @@ void readCorpusTree(const Json& facts, CCorpusTree& into, CJsonFieldReader& fiel
     const int64_t documents = fields.count(facts, "documents");
     into.root().documents = documents;
     into.root().occurrences = documents;
+    CCorpusDocuments& documented = into.documents();
+    for (const Json& name : fields.array(facts, "firstDocuments"))
+      documented.addName(fields.textValue(name, "a document name"));
+    documented.doctypes = fields.count(facts, "doctypes");
+    if (documented.doctypes > documents) throw CJsonFieldError("more \"doctypes\" than \"documents\"");
+    for (const Json& use : fields.array(facts, "prefixUses")) {
+      const std::string& uri = fields.text(use, "namespace");
+      const std::string& prefix = fields.text(use, "prefix");
+      if (uri.find('\0') != std::string::npos) throw CJsonFieldError("a namespace URI holds a NUL");
+      if (!isDeclaredPrefix(prefix)) throw CJsonFieldError("prefix " + shortJson(prefix) + " is no prefix");
+      documented.prefixUses[uri][prefix] += fields.count(use, "uses");
+    }
     std::vector<CCorpusNode*> elements;  // by node index; null for attributes
     // Pairs name children that may come later in the list: resolved at the end.
     std::vector<std::tuple<size_t, CCorpusNode*, std::string, std::string>> pairs;
@@ -100,9 +146,10 @@ void readCorpusTree(const Json& facts, CCorpusTree& into, CJsonFieldReader& fiel
       if (type != "element" && type != "attribute") throw CJsonFieldError("\"type\" " + shortJson(type) + " unknown");
       const bool attribute = type == "attribute";
       const std::string& name = fields.text(entry, "name");
-      // Only names the parser gives: nothing else may reach the schema.
+      // Only expanded names of what the parser gives: nothing else may reach
+      // the schema.
       std::string prefix;
-      if (!isXmlName(name) || (attribute && isNamespaceDeclaration(name, prefix)))
+      if (!isExpandedName(name) || (attribute && isNamespaceDeclaration(name, prefix)))
         throw CJsonFieldError("\"name\" " + shortJson(name) + " is no " + type + " name");
       if ((attribute ? parent->attributes : parent->children).find(name) != nullptr)
         throw CJsonFieldError(type + " " + shortJson(name) + " twice");
@@ -125,11 +172,19 @@ void readCorpusTree(const Json& facts, CCorpusTree& into, CJsonFieldReader& fiel
         int i = 0;
         while (i < kValueFormCount && formName != valueFormName(i)) ++i;
         if (i == kValueFormCount) throw CJsonFieldError("form " + shortJson(formName) + " unknown");
-        node.forms |= static_cast<uint8_t>(1u << i);
+        node.forms |= static_cast<ValueForms>(1u << i);
       }
       const Json& kinds = fields.array(entry, "valueKinds");
       if (kinds.size() != node.kindCounts.size()) throw CJsonFieldError("\"valueKinds\" not 8 counts");
       for (size_t k = 0; k < kinds.size(); ++k) node.kindCounts[k] = fields.countValue(kinds[k], "a value kind count");
+      std::vector<CValueCount> values;
+      for (const Json& value : fields.array(entry, "values")) {
+        values.push_back({fields.text(value, "value"), fields.count(value, "count")});
+        if (values.back().count < 1) throw CJsonFieldError("a value counted 0 times");
+        if (values.size() > 1 && !(values[values.size() - 2].text < values.back().text))
+          throw CJsonFieldError("\"values\" not in byte order");
+      }
+      node.values.assign(std::move(values), fields.flag(entry, "valuesComplete"));
       elements.push_back(attribute ? nullptr : &node);
       if (attribute) continue;
       node.mixed = fields.flag(entry, "mixed");

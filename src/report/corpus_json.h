@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "model/corpus_tree.h"
+#include "corpus/corpus_tree.h"
 #include "report/json_writer.h"
 #include "report/text_sink.h"
 

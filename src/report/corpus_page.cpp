@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "model/value_kind.h"
 #include "report/batch_index.h"
-#include "report/corpus_builder.h"
+#include "report/corpus_outputs.h"
 #include "report/report_markup.h"
 #include "report/template_store.h"
 #include "report/text_format.h"
@@ -101,6 +102,32 @@ bool needsEscape(std::string_view name) {
   return false;
 }
 
+// At most kShownCharacters characters of a value, then "...".
+constexpr size_t kShownCharacters = 40;
+std::string shownValue(const std::string& value) {
+  size_t characters = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == kShownCharacters) return value.substr(0, i) + "...";
+  }
+  return value;
+}
+
+// The number of distinct values (exact up to the limit, else "more than N")
+// and, for a node with at most N, every value with its count; both empty
+// for a node without values.
+std::pair<std::string, std::string> valueCells(const CCorpusNode& node, int limit) {
+  if (!node.hadText || !node.children.empty()) return {};
+  const int64_t distinct = node.distinctValues();
+  if (distinct < 0 || distinct > limit) return {"more than " + std::to_string(limit), ""};
+  std::string values;
+  for (const CValueCount& value : node.values.values()) {
+    if (!values.empty()) values += ", ";
+    values += "\"" + escapeHtml(nameToUtf8(shownValue(value.text))) + "\" (" + std::to_string(value.count) + ")";
+  }
+  return {std::to_string(distinct), values};
+}
+
 }  // namespace
 
 const char* corpusDatatypeName(const CCorpusNode& node) {
@@ -140,7 +167,8 @@ void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summar
   }
   page += "<h2>Corpus tree</h2>\n<table class=\"corpus\" id=\"tree\">\n<thead>\n<tr><th>Path</th><th>Documents</th>"
           "<th>Share of documents</th><th>Occurrences</th><th>Per parent, fewest</th><th>Per parent, most</th>"
-          "<th>Required</th><th>Kind</th><th>Datatype</th></tr>\n</thead>\n<tbody>\n";
+          "<th>Required</th><th>Kind</th><th>Datatype</th><th>Distinct values</th><th>Values</th></tr>\n</thead>\n"
+          "<tbody>\n";
   page.flush();
   {
     CRowWriter rows(sink);
@@ -153,8 +181,9 @@ void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summar
       }
       const char* kind = valueKindName(node.kindByCounts());
       const char* datatype = corpusDatatypeName(node);
+      const auto [distinct, values] = valueCells(node, listing.tree().enumerationLimit());
       rows.reserve(kFixedRowBytes + 6 * CRowWriter::kLongestNumber + name.size() + std::strlen(kind) +
-                   std::strlen(datatype));
+                   std::strlen(datatype) + distinct.size() + values.size());
       if (node.attribute)
         rows.literal("<tr><td class=\"attribute\" style=\"padding-left: ");
       else
@@ -185,6 +214,10 @@ void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summar
       rows.text(kind);
       rows.literal("</td><td>");
       rows.text(datatype);
+      rows.literal("</td><td class=\"number\">");
+      rows.text(distinct);
+      rows.literal("</td><td>");
+      rows.text(values);
       rows.literal("</td></tr>\n");
     });
   }

@@ -1,330 +1,282 @@
 // quarvel-corpus.rnc: the RELAX NG schema (compact syntax) that the corpus
-// implies, one named pattern per element path.
-#include <algorithm>
-#include <cstdio>
+// implies: its namespaces, the header comment, and the element patterns of
+// the grammar laid out within 100 columns.
+#include <cstdint>
 #include <map>
-#include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "report/corpus_builder.h"
-#include "report/utf8_text.h"
-
-using namespace std::string_view_literals;
+#include "report/corpus_schema.h"
+#include "report/schema_datatype.h"
+#include "report/schema_grammar.h"
+#include "report/schema_layout.h"
+#include "report/schema_namespaces.h"
+#include "report/schema_text.h"
 
 namespace {
 
-const std::set<std::string>& keywords() {
-  static const std::set<std::string> kKeywords = {
-      "attribute", "default", "datatypes", "div",   "element", "empty",  "external", "grammar", "include",
-      "inherit",   "list",    "mixed",     "namespace", "notAllowed", "parent", "prefix", "start", "string",
-      "text",      "token"};
-  return kKeywords;
-}
+// Elements nested inline in one pattern at most this deep.
+constexpr size_t kDeepestInline = 6;
 
-std::string literal(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\' || u < 0x20) {
-      char escape[16];
-      std::snprintf(escape, sizeof escape, "\\x{%X}", u);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-// How names are written: the namespace prefixes of the schema for each
-// prefix of the documents, and the namespace of unprefixed element names
-// below each document element: none when no element there declares a
-// default namespace, the one its document element always declares when no
-// other element there declares one, else any of those seen, or none.
-class CNameWriter {
+// Writes the patterns of a grammar: an element referred to from one place
+// only is written there, inline, unless that nests it too deep; every other
+// element gets a named pattern.
+class CPatternWriter {
  public:
-  explicit CNameWriter(const CCorpusListing& listing) {
-    std::map<std::string, std::set<std::string>> bound;  // prefix -> URIs
-    std::set<std::string, std::less<>> used;             // prefixes in names
-    const CCorpusNode* top = nullptr;
-    std::string_view prefix;
-    std::string_view lastUsed;  // most names share the prefix of the one before
-    listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-      if (splitPrefix(node.name, prefix) && prefix != lastUsed) {
-        if (used.find(prefix) == used.end()) used.emplace(prefix);
-        lastUsed = prefix;
-      }
-      if (node.attribute) return;
-      if (level == 0) {
-        top = &node;
-        m_defaults[top];  // no declaration yet: no namespace
-      }
-      for (const auto& [declared, binding] : node.namespaces) {
-        bound[declared].insert(binding.uris.begin(), binding.uris.end());
-        if (!declared.empty()) continue;
-        Default& mode = m_defaults[top];
-        mode.uris.insert(binding.uris.begin(), binding.uris.end());
-        if (&node != top || binding.occurrences != node.occurrences) mode.always = false;
-      }
-    });
-    for (auto& [node, mode] : m_defaults) {
-      if (mode.uris.empty()) continue;
-      // Not always declared, or not always one URI: any of them, or none.
-      if (!mode.always || mode.uris.size() != 1) mode.uris.insert("");
-    }
-    for (const auto& [prefix, uris] : bound) m_taken.insert(prefix);
-    for (const std::string& prefix : used) m_taken.insert(prefix);
-    for (const auto& [prefix, uris] : bound) {
-      if (prefix.empty() || prefix == "xml") continue;
-      for (const std::string& uri : uris) declare(m_aliases[prefix], prefix, uri, true);
-    }
-    // A prefix the documents use without declaring it: the schema must
-    // still compile (such documents are not namespace-well-formed anyway).
-    for (const std::string& prefix : used)
-      if (prefix != "xml" && m_aliases.count(prefix) == 0) declare(m_aliases[prefix], prefix, "", true);
+  CPatternWriter(const CSchemaGrammar& grammar, const CSchemaNamespaces& names, SchemaForm form, int listLimit)
+      : m_grammar(grammar), m_names(names), m_nListLimit(listLimit), m_patternNames(grammar.elements.size()) {
+    chooseInline();
+    nameElements(form);
+    nameValueLists();
+  }
 
-    // One default namespace for every document element: the schema's own.
-    std::set<std::set<std::string>> modes;
-    for (const auto& [node, mode] : m_defaults) modes.insert(mode.uris);
-    if (modes.size() == 1 && modes.begin()->size() == 1) {
-      m_declarations = "default namespace = " + literal(*modes.begin()->begin()) + "\n" + m_declarations;
-      for (auto& [node, mode] : m_defaults) mode.uris.clear();
-      return;
-    }
-    std::set<std::string> uris;
-    for (const auto& [node, mode] : m_defaults) uris.insert(mode.uris.begin(), mode.uris.end());
-    for (const std::string& uri : uris) {
-      std::vector<std::string> alias;
-      declare(alias, "ns", uri, m_taken.count("ns") == 0);
-      m_defaultAlias[uri] = alias.front();
+  CLayout startPattern() const {
+    std::vector<CLayout> choices;
+    for (const CSchemaChild& child : m_grammar.start) choices.push_back(CLayout::atom(reference(child.element)));
+    if (choices.empty()) return CLayout::atom("notAllowed");
+    if (choices.size() == 1) return std::move(choices.front());
+    return CLayout::list("|", std::move(choices), false, true);
+  }
+  // The named elements, in canonical order, with their patterns.
+  template <typename Visit>
+  void forEachNamed(Visit&& visit) const {
+    for (size_t e = 0; e < m_grammar.elements.size(); ++e)
+      if (!m_inline[e]) visit(reference(e), elementPattern(e, 0));
+    for (const auto& [list, shared] : m_lists)
+      if (!shared.name.empty()) visit(rncIdentifier(shared.name), listPattern(list));
+  }
+
+ private:
+  std::string reference(size_t element) const { return rncIdentifier(m_patternNames[element]); }
+
+  // Inline where referred to once and not too deep: the depth of an inline
+  // element is its one referrer's plus one, named patterns start at 0.
+  void chooseInline() {
+    const std::vector<CSchemaElement>& elements = m_grammar.elements;
+    m_inline.assign(elements.size(), false);
+    std::vector<size_t> depth(elements.size(), 0);
+    std::vector<bool> visited(elements.size(), false);
+    std::vector<size_t> pending;
+    for (const CSchemaChild& child : m_grammar.start) pending.push_back(child.element);
+    for (size_t e : pending) visited[e] = true;
+    while (!pending.empty()) {
+      const size_t e = pending.back();
+      pending.pop_back();
+      for (const CSchemaChild& child : elements[e].children) {
+        const size_t c = child.element;
+        if (visited[c]) continue;
+        visited[c] = true;
+        if (elements[c].references == 1 && depth[e] + 1 <= kDeepestInline) {
+          m_inline[c] = true;
+          depth[c] = depth[e] + 1;
+        }
+        pending.push_back(c);
+      }
     }
   }
 
-  const std::string& declarations() const { return m_declarations; }
-
-  // Appends the name of an element; `top`: the document element it is
-  // below (or is).
-  void appendElementName(std::string& out, const std::string& name, const CCorpusNode* top) const {
-    std::string_view prefix;
-    if (splitPrefix(name, prefix)) return appendQualified(out, name, prefix);
-    std::vector<std::string> aliases;
-    auto mode = m_defaults.find(top);
-    if (mode != m_defaults.end())
-      for (const std::string& uri : mode->second.uris) aliases.push_back(m_defaultAlias.at(uri));
-    appendChoice(out, aliases, name);
+  void nameElements(SchemaForm form) {
+    // A local name that several element names share keeps its prefix.
+    std::map<std::string_view, int> locals;
+    if (form == SchemaForm::kByElement)
+      for (const CSchemaElement& element : m_grammar.elements) ++locals[element.node->local()];
+    for (size_t e = 0; e < m_grammar.elements.size(); ++e) {
+      if (m_inline[e]) continue;
+      const CCorpusNode& node = *m_grammar.elements[e].node;
+      std::string wanted;
+      if (form == SchemaForm::kByPath) {
+        // The path's last names, as many as fit.
+        wanted = node.local();
+        for (const CCorpusNode* up = node.parent; up != nullptr && up->parent != nullptr; up = up->parent) {
+          const std::string_view local = up->local();
+          if (local.size() + 1 + wanted.size() > kLongestPatternName) break;
+          wanted = std::string(local) + "." + wanted;
+        }
+      } else {
+        const std::string_view local = node.local();
+        const std::string_view prefix = m_names.prefixOf(node);
+        wanted = locals[local] > 1 && !prefix.empty() ? std::string(prefix) + "_" + std::string(local)
+                                                      : std::string(local);
+      }
+      m_patternNames[e] = m_taken.give(wanted);
+    }
   }
-  // Unprefixed attribute names are in no namespace, whatever the default.
-  void appendAttributeName(std::string& out, const std::string& name) const {
-    std::string_view prefix;
-    if (splitPrefix(name, prefix))
-      appendQualified(out, name, prefix);
+
+  // A value list that several attributes share is one named pattern,
+  // named after the first of them.
+  void nameValueLists() {
+    auto count = [&](const CSchemaValues& values, const CCorpusNode& node) {
+      std::vector<std::string> list = valueList(values, m_nListLimit);
+      if (list.size() < 2) return;
+      CSharedList& shared = m_lists[std::move(list)];
+      if (++shared.uses == 1) shared.first = &node;
+    };
+    for (const CSchemaElement& element : m_grammar.elements)
+      for (const CSchemaAttribute& attribute : element.attributes) count(*attribute.pooled, *attribute.node);
+    for (auto& [list, shared] : m_lists)
+      if (shared.uses > 1) shared.name = m_taken.give(std::string(shared.first->local()) + "-values");
+  }
+
+  static CLayout listPattern(const std::vector<std::string>& list) {
+    std::vector<CLayout> choices;
+    for (const std::string& value : list) {
+      std::vector<CLayout> pieces;
+      for (std::string& piece : rncLiteralPieces(value, kSchemaColumns / 2)) pieces.push_back(CLayout::atom(std::move(piece)));
+      choices.push_back(pieces.size() == 1 ? std::move(pieces.front()) : CLayout::list("~", std::move(pieces), false, true));
+    }
+    return choices.size() == 1 ? std::move(choices.front()) : CLayout::list("|", std::move(choices), false, true);
+  }
+
+  // An attribute's values: a list drawn from every attribute of its name
+  // (or its shared pattern), else its datatype. Texts get a datatype only:
+  // their vocabularies are open more often (as in a DTD, where only
+  // attributes have lists), and lists of them cost held-out documents.
+  CLayout attributeValues(const CSchemaAttribute& attribute) const {
+    std::vector<std::string> list = valueList(*attribute.pooled, m_nListLimit);
+    if (list.empty()) return CLayout::atom(schemaDatatype(attribute.values));
+    const auto shared = m_lists.find(list);
+    if (shared != m_lists.end() && !shared->second.name.empty()) return CLayout::atom(rncIdentifier(shared->second.name));
+    return listPattern(list);
+  }
+
+  CLayout childPattern(const CSchemaChild& child) const {
+    const char cardinality = child.optional ? (child.repeated ? '*' : '?') : (child.repeated ? '+' : 0);
+    if (m_inline[child.element]) return elementPattern(child.element, cardinality);
+    return CLayout::atom(reference(child.element), cardinality);
+  }
+
+  CLayout elementPattern(size_t e, char cardinality) const {
+    const CSchemaElement& element = m_grammar.elements[e];
+    std::vector<CLayout> parts;
+    for (const CSchemaAttribute& attribute : element.attributes) {
+      parts.push_back(CLayout::block("attribute " + m_names.nameOf(*attribute.node),
+                                     attributeValues(attribute), attribute.required ? 0 : '?'));
+    }
+    if (!element.children.empty()) {
+      std::vector<CLayout> children;
+      for (const CSchemaChild& child : element.children) children.push_back(childPattern(child));
+      if (element.text) {
+        CLayout content = children.size() == 1 ? std::move(children.front())
+                                               : CLayout::list(element.sequence ? "," : "&", std::move(children),
+                                                               false, false);
+        parts.push_back(CLayout::block("mixed", std::move(content)));
+      } else if (element.sequence || children.size() == 1) {
+        for (CLayout& child : children) parts.push_back(std::move(child));
+      } else {
+        parts.push_back(CLayout::list("&", std::move(children), !parts.empty(), false));
+      }
+    } else if (element.text) {
+      parts.push_back(CLayout::atom(schemaDatatype(element.values)));
+    } else if (parts.empty()) {
+      parts.push_back(CLayout::atom("empty"));
+    }
+    std::string head = "element " + m_names.nameOf(*element.node);
+    CLayout content = parts.size() == 1 ? std::move(parts.front()) : CLayout::list(",", std::move(parts), false, false);
+    return CLayout::block(std::move(head), std::move(content), cardinality);
+  }
+
+  struct CSharedList {
+    size_t uses = 0;
+    const CCorpusNode* first = nullptr;
+    std::string name;  // empty unless shared
+  };
+
+  const CSchemaGrammar& m_grammar;
+  const CSchemaNamespaces& m_names;
+  int m_nListLimit;
+  std::map<std::vector<std::string>, CSharedList> m_lists;
+  std::vector<bool> m_inline;
+  std::vector<std::string> m_patternNames;  // by element; empty where inline
+  CPatternNames m_taken;
+};
+
+// The header comment, wrapped within the schema's columns.
+void appendComment(std::string& out, const std::string& text) {
+  std::string line = "#";
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view word(text.data() + at, end - at);
+    if (line.size() > 1 && line.size() + 1 + word.size() > kSchemaColumns) {
+      out += line + "\n";
+      line = "#";
+    }
+    line += ' ';
+    line += word;
+    at = end + 1;
+  }
+  out += line + "\n";
+}
+
+std::string countOf(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// A document's name in the comment: no control character (a line feed
+// would end the comment), a backslash escaped (the compact syntax reads
+// `\x{A}` as a line feed even in a comment), at most kLongestShownName
+// characters.
+constexpr size_t kLongestShownName = 60;
+std::string shownName(const std::string& name) {
+  std::string out;
+  size_t characters = 0;
+  for (const char c : name) {
+    const bool lead = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (lead && ++characters > kLongestShownName) return out + "...";
+    if (c == '\\')
+      out += "\\x{5C}";
     else
-      out += name;
+      out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
   }
-
- private:
-  struct Default {
-    std::set<std::string> uris;
-    bool always = true;
-  };
-
-  // A `namespace` line for uri: under the documents' own prefix for its
-  // first URI (`own`), else under a name no prefix of theirs has.
-  void declare(std::vector<std::string>& aliases, const std::string& prefix, const std::string& uri, bool own) {
-    std::string alias = prefix;
-    if (!own || !aliases.empty() || keywords().count(prefix) != 0) {
-      alias = prefix + "-2";
-      for (int n = 3; m_taken.count(alias) != 0; ++n) alias = prefix + "-" + std::to_string(n);
-    }
-    m_taken.insert(alias);
-    aliases.push_back(alias);
-    m_declarations += "namespace " + alias + " = " + literal(uri) + "\n";
-  }
-  void appendQualified(std::string& out, std::string_view name, std::string_view prefix) const {
-    auto aliases = m_aliases.find(prefix);
-    if (aliases == m_aliases.end()) {
-      out += name;  // xml:
-      return;
-    }
-    appendChoice(out, aliases->second, name.substr(prefix.size() + 1));
-  }
-  static bool splitPrefix(std::string_view name, std::string_view& prefix) {
-    const size_t colon = name.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size()) return false;
-    prefix = name.substr(0, colon);
-    return true;
-  }
-  static void appendChoice(std::string& out, const std::vector<std::string>& aliases, std::string_view local) {
-    if (aliases.size() > 1) out += '(';
-    for (size_t i = 0; i < aliases.size(); ++i) {
-      if (i != 0) out += " | ";
-      out += aliases[i];
-      out += ':';
-      out += local;
-    }
-    if (aliases.empty()) out += local;
-    if (aliases.size() > 1) out += ')';
-  }
-
-  std::map<std::string, std::vector<std::string>, std::less<>> m_aliases;
-  std::map<const CCorpusNode*, Default> m_defaults;  // by document element
-  std::map<std::string, std::string> m_defaultAlias;  // default namespace URI -> prefix
-  std::set<std::string> m_taken;
-  std::string m_declarations;
-};
-
-void appendDatatype(std::string& out, uint8_t forms) {
-  if (const char* datatype = datatypeOfForms(forms)) {
-    out += "xsd:"sv;
-    out += datatype;
-  } else {
-    out += "text"sv;
-  }
+  return out;
 }
 
-std::string_view cardinality(const CCorpusNode& node) {
-  const bool optional = node.minPerParent() == 0;
-  const bool repeated = node.maxPerParent > 1;
-  return optional ? (repeated ? "*"sv : "?"sv) : (repeated ? "+"sv : ""sv);
+// How many documents and which, and the note on those with a DOCTYPE.
+std::string headerText(const CCorpusTree& tree, SchemaForm form) {
+  const int64_t count = tree.root().documents;
+  const std::vector<std::string>& names = tree.documents().firstNames;
+  std::string text = "The schema of " + countOf(count, "document", "documents");
+  if (!names.empty()) {
+    text += " (";
+    for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : ", ") + shownName(names[i]);
+    if (count > static_cast<int64_t>(names.size())) text += " and " + std::to_string(count - static_cast<int64_t>(names.size())) + " more";
+    text += ")";
+  }
+  text += ", inferred by quarvel: one pattern per element ";
+  text += form == SchemaForm::kByPath ? "path." : "name.";
+  const int64_t doctypes = tree.documents().doctypes;
+  if (doctypes > 0)
+    text += " " + (doctypes == count ? std::string(count == 1 ? "It declares" : "They all declare")
+                                     : std::to_string(doctypes) + (doctypes == 1 ? " of them declares" : " of them declare")) +
+            " a DOCTYPE: a validator that reads the DTD adds its default attributes, which this schema may"
+            " not allow (validate a copy without the DOCTYPE, or add the defaulted attributes here).";
+  return text;
 }
-
-// Pattern names: the element names of the path joined by dots (':' as
-// '_'); a name taken already, or a path too long to read, gets a number.
-// Names are given in the order of their first use: the document elements on
-// the start line, then the children of each element as its pattern is
-// written. The listing reaches an element's children in the order they
-// were named, so each element takes its own name from where its parent's
-// pattern left it: one list of names per level.
-class CPatternNames {
- public:
-  // Names the children of an element at `level` (-1: the root), whose own
-  // pattern name is `parentName`; valid until the next call for that level.
-  const std::vector<std::string_view>& nameChildren(const CCorpusNode& parent, int32_t level,
-                                                    std::string_view parentName, const CChildOrder& order) {
-    const size_t at = static_cast<size_t>(level + 1);
-    if (m_levels.size() <= at) m_levels.resize(at + 1);
-    Level& names = m_levels[at];
-    names.names.clear();
-    names.next = 0;
-    for (const CCorpusNode* child : order.children) names.names.push_back(give(parent, parentName, *child));
-    return names.names;
-  }
-  // The name of the next element at `level`, in the listing's order.
-  std::string_view take(int32_t level) {
-    Level& names = m_levels[static_cast<size_t>(level)];
-    return names.names[names.next++];
-  }
-
- private:
-  struct Level {
-    std::vector<std::string_view> names;
-    size_t next = 0;
-  };
-
-  std::string_view give(const CCorpusNode& parent, std::string_view parentName, const CCorpusNode& node) {
-    std::string& name = m_scratch;
-    name.clear();
-    if (!parent.name.empty() && parentName.size() + 1 + node.name.size() <= kLongest) {
-      name += parentName;
-      name += '.';
-    }
-    const size_t own = name.size();
-    name += node.name;
-    std::replace(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(), ':', '_');
-    if (name.size() > kLongestKeyword || keywords().count(name) == 0) {
-      const auto [taken, fresh] = m_taken.insert(name);
-      if (fresh) return *taken;
-    }
-    int& next = m_nextNumber.try_emplace(name, 2).first->second;
-    for (;;) {
-      const auto [taken, fresh] = m_taken.insert(name + "-" + std::to_string(next++));
-      if (fresh) return *taken;
-    }
-  }
-
-  static constexpr size_t kLongest = 120;
-  static constexpr size_t kLongestKeyword = 10;  // "notAllowed"
-  std::vector<Level> m_levels;  // [level + 1]: the names of the children of the element last at level
-  std::unordered_map<std::string, int> m_nextNumber;
-  // Every pattern name of the schema; its nodes never move, so the views
-  // handed out stay valid.
-  std::unordered_set<std::string> m_taken;
-  std::string m_scratch;
-};
 
 }  // namespace
 
-void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink) {
+void writeCorpusSchema(const CCorpusListing& listing, SchemaForm form, const CTextSink& sink) {
   CChunkedText out(sink);
-  const CNameWriter names(listing);
-  CPatternNames patterns;
-  out += "# The schema that the " + std::to_string(listing.tree().root().documents) +
-         " documents of the corpus imply, written by quarvel: one pattern per element path.\n";
-  out += names.declarations();
-  out += "\nstart =";
-  const CChildOrder& starts = listing.rootOrder();
-  if (starts.children.empty()) out += " notAllowed";
-  const std::vector<std::string_view>& startNames = patterns.nameChildren(listing.tree().root(), -1, "", starts);
-  for (size_t i = 0; i < startNames.size(); ++i) {
-    out += i != 0 ? " | " : " ";
-    out += startNames[i];
-  }
-  out += "\n";
-  const CCorpusNode* top = nullptr;
-  std::string line;  // one pattern
-  listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder* childOrder) {
-    if (node.attribute) return;
-    if (level == 0) top = &node;
-    line.clear();
-    const std::string_view own = patterns.take(level);
-    line += own;
-    line += " = element "sv;
-    names.appendElementName(line, node.name, top);
-    line += " { "sv;
-    bool first = true;  // no part written yet
-    auto nextPart = [&] {
-      if (!first) line += ", "sv;
-      first = false;
-    };
-    auto attributePart = [&](const CCorpusNode& attribute) {
-      nextPart();
-      line += "attribute "sv;
-      names.appendAttributeName(line, attribute.name);
-      line += " { "sv;
-      appendDatatype(line, attribute.datatypeForms());
-      line += attribute.required() ? " }"sv : " }?"sv;
-    };
-    if (node.attributes.size() == 1)
-      attributePart(*node.attributes.unordered().front());
-    else if (!node.attributes.empty())
-      for (const CCorpusNode* attribute : node.attributes.byName()) attributePart(*attribute);
-    const CChildOrder& order = *childOrder;
-    const std::vector<std::string_view>& childNames = patterns.nameChildren(node, level, own, order);
-    if (!order.children.empty()) {
-      const bool group = !node.hadText && order.children.size() > 1 && !first;
-      nextPart();
-      line += node.hadText ? "mixed { "sv : group ? "("sv : ""sv;
-      for (size_t i = 0; i < order.children.size(); ++i) {
-        if (i != 0) line += order.sequence ? ", "sv : " & "sv;
-        line += childNames[i];
-        line += cardinality(*order.children[i]);
-      }
-      line += node.hadText ? " }"sv : group ? ")"sv : ""sv;
-    } else if (node.hadText) {
-      nextPart();
-      appendDatatype(line, node.datatypeForms());
-    } else if (first) {
-      line += "empty"sv;
-    }
-    line += " }\n"sv;
-    out += line;
+  const CSchemaGrammar grammar = schemaGrammarOf(listing, form);
+  const CSchemaNamespaces names(listing);
+  const CPatternWriter patterns(grammar, names, form, listing.tree().enumerationLimit());
+  std::string text;
+  appendComment(text, headerText(listing.tree(), form));
+  text += names.declarations();
+  text += '\n';
+  appendDefinition(text, "start", "=", patterns.startPattern());
+  out += text;
+  patterns.forEachNamed([&](const std::string& name, const CLayout& pattern) {
+    text.clear();
+    appendDefinition(text, name, "=", pattern);
+    out += text;
   });
 }
 
-std::string formatCorpusSchema(const CCorpusTree& tree) {
+std::string formatCorpusSchema(const CCorpusTree& tree, SchemaForm form) {
   const CCorpusListing listing(tree);
-  return collectText([&listing](const CTextSink& sink) { writeCorpusSchema(listing, sink); });
+  return collectText([&listing, form](const CTextSink& sink) { writeCorpusSchema(listing, form, sink); });
 }

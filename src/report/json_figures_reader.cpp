@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "corpus/corpus_builder.h"
 #include "report/corpus_json.h"
 #include "report/json_fields.h"
 #include "report/utf8_text.h"
@@ -94,7 +95,7 @@ bool listJsonFigures(const std::string& directory, std::vector<std::string>& fil
   return true;
 }
 
-bool readJsonFigures(const std::string& path, CMergedInput& into, std::string& reason) {
+bool readJsonFigures(const std::string& path, int enumerationLimit, CMergedInput& into, std::string& reason) {
   Json document;
   if (!parseFile(path, document, reason) || !checkJsonLayout(document, "quarvel-stats", reason)) return false;
   CJsonFieldReader fields;
@@ -118,14 +119,16 @@ bool readJsonFigures(const std::string& path, CMergedInput& into, std::string& r
     // An input analysed in full has its facts, or the reason they were left out.
     if (!omitted.is_null()) {
       into.notMergedReason = fields.textValue(omitted, "\"corpusOmitted\"");
-      if (!analysed || !corpus.is_null() || into.notMergedReason.rfind("not merged: ", 0) != 0)
+      const bool known = into.notMergedReason.rfind("not merged: ", 0) == 0 ||
+                         into.notMergedReason.rfind(kNotNamespaceWellFormed, 0) == 0;
+      if (!analysed || !corpus.is_null() || !known)
         throw CJsonFieldError("\"corpusOmitted\" " + shortJson(omitted) + " beside " + shortJson(corpus));
     } else if (analysed == corpus.is_null()) {
       throw CJsonFieldError(analysed ? "an input analysed in full without its corpus facts"
                                      : "corpus facts of an input not analysed in full");
     }
     if (analysed && corpus.is_object()) {
-      into.corpus = std::make_unique<CCorpusTree>();
+      into.corpus = std::make_unique<CCorpusTree>(enumerationLimit);
       readCorpusTree(corpus, *into.corpus, fields);
       if (into.corpus->root().documents != 1) throw CJsonFieldError("corpus facts of other than one document");
     }

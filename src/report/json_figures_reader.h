@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/corpus_tree.h"
+#include "corpus/corpus_tree.h"
 #include "report/batch_index.h"
 
 struct CMergedInput {
@@ -30,7 +30,8 @@ bool listJsonFigures(const std::string& directory, std::vector<std::string>& fil
 
 // Reads one file; false with the reason when it cannot be read, is not the
 // figures of one input of this build's layout, or fails a check.
-bool readJsonFigures(const std::string& path, CMergedInput& into, std::string& reason);
+// Its corpus facts keep `enumerationLimit` + 1 values per node.
+bool readJsonFigures(const std::string& path, int enumerationLimit, CMergedInput& into, std::string& reason);
 
 // Reads a quarvel-corpus.json into an empty tree; false with the reason
 // when it cannot be read, is not a corpus of this build's layout, or a node

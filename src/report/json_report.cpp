@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "analyser/app_logic.h"
+#include "corpus/document_facts.h"
 #include "input/input_name.h"
 #include "report/batch_index.h"
-#include "report/corpus_builder.h"
+#include "corpus/corpus_builder.h"
 #include "report/corpus_json.h"
 #include "report/gain_figures.h"
 #include "report/json_writer.h"
@@ -250,21 +251,25 @@ Json gainSection(const CAppLogic& analyser, const CGainFigures& gains) {
 }
 
 // The input's own corpus facts, for a corpus view of later runs: none
-// unless it was analysed in full and has at most `maxPaths` distinct paths.
-void writeCorpusSection(CJsonWriter& out, const CAppLogic& analyser, std::string_view status, int64_t maxPaths) {
-  if (status != "analysed") {
-    out.member("corpus", nullptr);
-    out.member("corpusOmitted", nullptr);
-    return;
-  }
+// unless it was analysed in full, then why not when it cannot be merged
+// (not namespace-well-formed, or more than `maxPaths` distinct paths).
+void writeCorpusSection(CJsonWriter& out, const CAppLogic& analyser, std::string_view shownName,
+                        std::string_view status, int64_t maxPaths) {
+  std::string omitted;
   CDocumentFacts facts;
-  documentFactsOf(analyser.getRoot(), facts);
-  if (static_cast<int64_t>(facts.entries.size()) > maxPaths) {
+  if (status == "analysed") {
+    documentFactsOf(analyser, shownName, facts);
+    if (!facts.fault.empty())
+      omitted = std::string(kNotNamespaceWellFormed) + facts.fault;
+    else if (static_cast<int64_t>(facts.entries.size()) > maxPaths)
+      omitted = tooManyPathsReason(maxPaths);
+  }
+  if (status != "analysed" || !omitted.empty()) {
     out.member("corpus", nullptr);
-    out.member("corpusOmitted", tooManyPathsReason(maxPaths));
+    out.member("corpusOmitted", omitted.empty() ? Json(nullptr) : Json(nameToUtf8(omitted)));
     return;
   }
-  CCorpusTree document;
+  CCorpusTree document(analyser.getEnumerationLimit());
   document.add(facts);
   out.beginObject("corpus");
   writeCorpusTreeJson(out, CCorpusListing(document));
@@ -292,7 +297,7 @@ void writeJsonDocument(CJsonWriter& out, CAppLogic& analyser, std::string_view i
   out.member("spacing", spacingSection(analyser));
   out.member("gain", gainSection(analyser, gains));
   out.member("index", inputFiguresJson(collectInputFigures(analyser, gains)));
-  writeCorpusSection(out, analyser, status, corpusMaxPaths);
+  writeCorpusSection(out, analyser, nameToUtf8(displayInputName(inputName)), status, corpusMaxPaths);
   out.end();
 }
 

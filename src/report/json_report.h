@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "report/corpus_builder.h"
+#include "corpus/corpus_builder.h"
+#include "report/json_fields.h"
 
 class CAppLogic;
 

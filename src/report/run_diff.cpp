@@ -11,8 +11,8 @@
 #include <set>
 #include <unordered_map>
 
-#include "model/corpus_tree.h"
-#include "report/corpus_builder.h"
+#include "corpus/corpus_tree.h"
+#include "report/corpus_outputs.h"
 #include "report/json_figures_reader.h"
 #include "report/utf8_text.h"
 
@@ -61,6 +61,12 @@ void flattenCorpus(const CCorpusTree& tree, CRunFacts& into) {
     path.datatype = corpusDatatypeName(node);
     path.mixed = node.mixed;
     path.sequence = order == nullptr || order->sequence;
+    if (node.hadText && node.children.empty() && node.distinctValues() >= 0) {
+      std::vector<std::string> values;
+      for (const CValueCount& value : node.values.values()) values.push_back(value.text);
+      std::sort(values.begin(), values.end());
+      path.values = std::move(values);
+    }
     nameBytes[(node.attribute ? "@" : "") + node.name] +=
         node.occurrences * static_cast<int64_t>(node.name.size());
     if (!node.attribute) stack.push_back(path.path);
@@ -83,7 +89,7 @@ bool readJsonRun(const std::string& directory, const std::vector<std::string>& f
     }
     CMergedInput merged;
     std::string failure;
-    if (!readJsonFigures(input.jsonPath, merged, failure)) {
+    if (!readJsonFigures(input.jsonPath, kDefaultEnumerationLimit, merged, failure)) {
       reason = fileNamed(input.jsonPath) + ": " + failure;
       return false;
     }
@@ -102,7 +108,7 @@ bool readRunFacts(const std::string& operand, CRunFacts& into, std::string& reas
   if (isRegularFile(operand)) {
     CMergedInput merged;
     std::string failure;
-    if (!readJsonFigures(operand, merged, failure)) {
+    if (!readJsonFigures(operand, kDefaultEnumerationLimit, merged, failure)) {
       reason = fileNamed(operand) + ": " + failure;
       return false;
     }

@@ -58,6 +58,17 @@ TEST(CommandLine, SourcesKeepTheirOrder) {
   EXPECT_EQ(parseCommandLine({"a.xml"}).json, JsonOutput::kNone);
   EXPECT_EQ(parseCommandLine({"--json", "a.xml"}).json, JsonOutput::kBeside);
   EXPECT_EQ(parseCommandLine({"a.xml", "--json=only"}).json, JsonOutput::kOnly);
+  EXPECT_FALSE(parseCommandLine({"a.xml"}).schemaByPath);
+  EXPECT_TRUE(parseCommandLine({"--schema=paths", "a.xml"}).schemaByPath);
+  EXPECT_FALSE(parseCommandLine({"--schema=paths", "--schema=elements", "a.xml"}).schemaByPath);
+  EXPECT_EQ(parseCommandLine({"--schema=path", "a.xml"}).usageError,
+            "invalid argument 'path' for '--schema' (elements or paths)");
+  EXPECT_EQ(parseCommandLine({"a.xml"}).enumerations, 12);
+  EXPECT_EQ(parseCommandLine({"--enumerations=0", "a.xml"}).enumerations, 0);
+  EXPECT_EQ(parseCommandLine({"--enumerations", "1000", "a.xml"}).enumerations, 1000);
+  for (const char* bad : {"--enumerations=-1", "--enumerations=1001", "--enumerations=3x"})
+    EXPECT_NE(parseCommandLine({bad, "a.xml"}).usageError.find("for '--enumerations' (0 to 1000)"), std::string::npos)
+        << bad;
 }
 
 // Every *.stats.html below the directory, relative to it, sorted.

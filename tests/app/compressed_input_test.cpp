@@ -40,10 +40,13 @@ std::string sampleDocument() {
   return doc + "</catalogue>\n";
 }
 
-// The figures of a JSON report, without the input's name.
+// The figures of a JSON report, without the input's name (also in its
+// corpus facts).
 json figuresOf(const std::string& path) {
   json figures = json::parse(readFile(path), nullptr, false);
-  if (figures.is_object()) figures.erase("input");
+  if (!figures.is_object()) return figures;
+  figures.erase("input");
+  if (figures["corpus"].is_object()) figures["corpus"].erase("firstDocuments");
   return figures;
 }
 

@@ -49,8 +49,9 @@ struct Expected {
 const std::map<std::string, Expected> kPathChanges = {
     {"/r/item/note", {"added", {}}},
     {"/r/gone", {"removed", {}}},
-    {"/r/item/@kind", {"changed", {"optional → required"}}},
-    {"/r/item/price", {"changed", {"datatype integer → text"}}},
+    {"/r/item/@kind", {"changed", {"optional → required", "values added: \"b\""}}},
+    {"/r/item/price",
+     {"changed", {"datatype integer → text", "values added: \"very  cheap\"", "values removed: \"3\""}}},
 };
 const std::map<std::string, std::string> kInputChanges = {
     {"a.xml", "changed"}, {"b.xml", "changed"}, {"c.xml", "removed"}, {"new<b>.xml", "added"}};
@@ -77,6 +78,24 @@ std::string mirrored(const std::string& text) {
   if (at == std::string::npos) return text;
   const size_t start = text.rfind(' ', at - 1) + 1;  // after "datatype "
   return text.substr(0, start) + text.substr(at + arrow.size()) + arrow + text.substr(start, at - start);
+}
+
+// The changes of a path seen from the other side, values added listed
+// before values removed.
+std::vector<std::string> mirroredChanges(const std::vector<std::string>& changes) {
+  const std::string added = "values added: ", removed = "values removed: ";
+  std::vector<std::string> mirror, gained, lost;
+  for (const std::string& change : changes) {
+    if (change.rfind(added, 0) == 0)
+      lost.push_back(removed + change.substr(added.size()));
+    else if (change.rfind(removed, 0) == 0)
+      gained.push_back(added + change.substr(removed.size()));
+    else
+      mirror.push_back(mirrored(change));
+  }
+  mirror.insert(mirror.end(), gained.begin(), gained.end());
+  mirror.insert(mirror.end(), lost.begin(), lost.end());
+  return mirror;
 }
 
 TEST(Diff, TheKnownDifferencesAndNothingElse) {
@@ -128,9 +147,7 @@ TEST(Diff, SwappedEveryDifferenceIsMirrored) {
   for (const auto& [path, expected] : kPathChanges) {
     ASSERT_EQ(paths.count(path), 1u) << path;
     EXPECT_EQ(paths.at(path).change, mirrored(expected.change)) << path;
-    std::vector<std::string> changes;
-    for (const std::string& change : expected.changes) changes.push_back(mirrored(change));
-    EXPECT_EQ(paths.at(path).changes, changes) << path;
+    EXPECT_EQ(paths.at(path).changes, mirroredChanges(expected.changes)) << path;
   }
   for (const auto& [input, change] : inputsOf(json)) EXPECT_EQ(change, mirrored(kInputChanges.at(input))) << input;
 }

@@ -109,8 +109,9 @@ TEST(Merge, ShardsInOperandOrderGiveTheRunOverTheirInputs) {
 
 // Names of every kind the parser gives (prefixed or not, colons anywhere,
 // the letters expat adds in ISO-8859-1, combining marks), URIs with quotes,
-// backslashes, braces, tabs and line ends, and the negative gains of names
-// made longer pass the checks, and the merge writes the outputs of the run.
+// backslashes, braces, tabs and line ends, a document listed as not
+// namespace-well-formed, and the negative gains of names made longer pass
+// the checks, and the merge writes the outputs of the run.
 TEST(Merge, EverythingTheAnalysisWritesIsReadBack) {
   TempDir dir;
   dir.write("latin1.xml",
@@ -120,17 +121,21 @@ TEST(Merge, EverythingTheAnalysisWritesIsReadBack) {
             "<_-.9 xmlns=\"u&#9;&#10;&#13;&quot;\\}{ \xe2\x80\xae\" xmlns:1x=\"\" xmlns:p=\"urn:p\">"
             "<p:a:b p:x=\"1\" :y=\"2\" z:=\"3\"/><a\xcc\x80\xc2\xb7/>"
             "<\xe4\xb8\xad\xe6\x96\x87 x=\"&#1234;\"/></_-.9>\n");
+  dir.write("uris.xml",
+            "<r xmlns=\"u&#9;&#10;&#13;&quot;\\}{ \xe2\x80\xae\" xmlns:p=\"urn:p\">"
+            "<p:a p:x=\"1\"/><a\xcc\x80\xc2\xb7/></r>\n");
   makeDirectories(dir, {"run"});
   // 27 one-letter names: the last of them gets a reduced name of two.
   std::string deep = "<a>";
   for (char letter = 'b'; letter <= 'z'; ++letter) deep += std::string("<") + letter + "/>";
   dir.write("deep.xml", deep + "<_/></a>");
-  const auto run = runQuarvel({"--json", "-o", "run", "latin1.xml", "names.xml", "deep.xml"}, dir.path());
+  const auto run =
+      runQuarvel({"--json", "-o", "run", "latin1.xml", "names.xml", "uris.xml", "deep.xml"}, dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_LT(Json::parse(readFile(dir.path() + "/run/deep.stats.json"))["index"]["namingSavedBytes"], 0);
   expectMergeRewritesTheRun(dir, "run");
-  EXPECT_NE(readFile(dir.path() + "/run/quarvel-corpus.rnc").find("\\x{9}\\x{A}\\x{D}\\x{22}\\x{5C}}{"),
-            std::string::npos);
+  EXPECT_NE(readFile(dir.path() + "/run/quarvel-corpus.rnc").find("'u\t\\x{A}\\x{D}\"\\x{5C}}{ "), std::string::npos);
+  EXPECT_NE(readFile(dir.path() + "/run/quarvel-corpus.json").find("not namespace-well-formed: "), std::string::npos);
 }
 
 }  // namespace

@@ -596,7 +596,7 @@ describe('corpus page', { concurrency: 1 }, () => {
     assert.deepEqual(unmerged, ['in/broken.xml']);
     const paths = await page.$$eval('#tree tbody tr', (rows) => rows.map((row) => row.cells[0].textContent));
     assert.equal(paths.length, Number(summary['Distinct paths (elements and attributes)']));
-    for (const top of ['<catalogue>', '<essay>', '<feed>']) assert.ok(paths.includes(top), `no row ${top}`);
+    for (const top of ['<catalogue>', '<essay>', '<{http://www.w3.org/2005/Atom}feed>']) assert.ok(paths.includes(top), `no row ${top}`);
   });
 
   test('every link resolves, and the index links to the page', async () => {

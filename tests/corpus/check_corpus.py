@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""The corpus view against jing and against a corpus written out by hand.
+"""The corpus view against jing and trang and against a corpus written out
+by hand.
 
   - every input merged into the corpus (the examples, the fixtures, and a
     generated corpus of some hundreds of documents mixing optional and
-    repeated elements, attributes, value forms, mixed content, child orders
-    and namespaces) is valid against quarvel-corpus.rnc;
+    repeated elements, attributes, value forms, mixed content, child orders,
+    names that are keywords or hold '-', '.' or non-ASCII letters, quotes
+    in namespace URIs, and namespaces) is valid against quarvel-corpus.rnc,
+    in both forms (by element name and by path), and trang converts that
+    schema to RELAX NG's XML syntax without an error or a warning; no line
+    of it is longer than 100 characters;
   - documents missing a required attribute, holding an element the corpus
     never had, or a value outside a datatype are invalid against it;
   - a small corpus gives the schema and the counts written out below;
@@ -37,15 +42,19 @@ HAND_MADE = {
     "c.xml": '<lib>\n  <book id="x4">\n    <year>2003</year>\n    <title>D</title>\n  </book>\n</lib>\n',
 }
 HAND_MADE_SCHEMA = """\
-# The schema that the 3 documents of the corpus imply, written by quarvel: one pattern per element path.
+# The schema of 3 documents (hand/a.xml, hand/b.xml, hand/c.xml), inferred by quarvel: one pattern
+# per element name.
 
 start = lib
-lib = element lib { attribute version { xsd:decimal }?, (lib.book+, lib.shelf?) }
-lib.book = element book { attribute id { text }, attribute lang { text }?, (lib.book.title & lib.book.note? & lib.book.year*) }
-lib.book.title = element title { text }
-lib.book.note = element note { empty }
-lib.book.year = element year { xsd:integer }
-lib.shelf = element shelf { empty }
+lib = element lib {
+  attribute version { xsd:decimal }?,
+  element book {
+    attribute id { xsd:token },
+    attribute lang { xsd:NCName }?,
+    (element title { xsd:NCName } & element note { empty }? & element year { xsd:integer }*)
+  }+,
+  element shelf { empty }?
+}
 """
 # path: (documents, occurrences, fewest per parent, most per parent)
 HAND_MADE_COUNTS = {
@@ -66,6 +75,37 @@ AGAINST_HAND_MADE = [
     ("element never seen", '<lib><book id="5"><title>E</title><isbn/></book></lib>', False),
     ("value outside the datatype", '<lib><book id="5"><title>E</title><year>soon</year></book></lib>', False),
     ("attribute outside the datatype", '<lib version="two"><book id="5"><title>E</title></book></lib>', False),
+]
+
+# A corpus that meets every naming rule: one URI under two prefixes and as
+# the default namespace, one prefix bound to two URIs, one local name in
+# two namespaces with different content, a default namespace declared on
+# some documents only, quotes and a backslash in a namespace URI, keyword,
+# '-', '.' and non-ASCII names, and a value list.
+NAMESPACED = {
+    "n1.xml": '<r xmlns="urn:a" xmlns:b="urn:b" status="open"><x k="1"/><b:x><b:y/></b:x></r>',
+    "n2.xml": '<a:r xmlns:a="urn:a" xmlns:bb="urn:b" status="paid"><a:x k="2"/><bb:x><bb:y/></bb:x></a:r>',
+    "n3.xml": '<r xmlns="urn:a" status="shipped"><x k="3" xmlns:p="urn:p1" p:q="1"/></r>',
+    "n4.xml": '<r xmlns="urn:a" xmlns:p="urn:p2" status="open"><x k="4" p:q="2"/></r>',
+    "n5.xml": '<r xmlns="urn:a" status="paid"><x k="5"/></r>',
+    "n6.xml": '<r xmlns="urn:a" status="shipped" xmlns:q=\'urn:q&quot;x&apos;y\\z\'><x k="6"/><q:z/></r>',
+    "n7.xml": '<r xmlns="urn:a" status="open"><x k="7"/><element><text/></element></r>',
+    "n8.xml": '<r xmlns="urn:a" status="paid"><x k="8"/><a-b.c \u00e9t\u00e9="1"/></r>',
+    "n9.xml": '<r xmlns="urn:a" status="shipped"><x k="9"/></r>',
+    "s1.xml": '<s><t/></s>',
+    "s2.xml": '<s xmlns="urn:s"><t/></s>',
+}
+# (name, document, valid against the schema of NAMESPACED by element name)
+AGAINST_NAMESPACED = [
+    ("a new combination", '<r xmlns="urn:a" xmlns:p="urn:p2" status="paid"><x k="10" p:q="3"/><element><text/>'
+                          '</element><q:z xmlns:q=\'urn:q"x&apos;y\\z\'/></r>', True),
+    ("a document without the default namespace", '<s><t/></s>', True),
+    ("two same-named elements with their content swapped",
+     '<r xmlns="urn:a" xmlns:b="urn:b" status="open"><x><b:y/></x><b:x k="1"/></r>', False),
+    ("a missing required attribute", '<r xmlns="urn:a" status="open"><x/></r>', False),
+    ("a value outside the value list", '<r xmlns="urn:a" status="lost"><x k="1"/></r>', False),
+    ("an element never seen", '<r xmlns="urn:a" status="open"><x k="1"/><never/></r>', False),
+    ("an element in another namespace", '<r xmlns="urn:a" status="open"><x xmlns="urn:c" k="1"/></r>', False),
 ]
 
 
@@ -91,6 +131,25 @@ def jing(schema, documents):
     if done.returncode != 0 and not errors:
         raise Failure("jing failed: " + done.stdout.decode("utf-8", "replace"))
     return errors
+
+
+def trang(schema):
+    """Fails unless trang converts the schema without a word."""
+    with tempfile.TemporaryDirectory(prefix="quarvel-trang-") as scratch:
+        done = subprocess.run(["trang", "-I", "rnc", "-O", "rng", schema, os.path.join(scratch, "schema.rng")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    said = done.stdout.decode("utf-8", "replace")
+    if done.returncode != 0 or said.strip():
+        raise Failure("trang on %s: exit %d: %s" % (schema, done.returncode, said))
+
+
+def check_lines(schema):
+    """No line longer than 100 characters, but one that holds a single name."""
+    with open(schema, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if len(line) > 100 and len(line.split()) > 3:
+                raise Failure("%s:%d: %d characters: %s" % (schema, number, len(line), line[:120]))
 
 
 def read(path):
@@ -150,38 +209,59 @@ def generated_corpus(count, seed=22):
     return documents
 
 
-def check_valid(quarvel, inputs, work, label):
-    """Every input merged into the corpus is valid against its schema."""
-    out = os.path.join(work, "out-" + label)
+def check_valid(quarvel, inputs, work, label, options=()):
+    """Every input merged into the corpus is valid against its schema, which
+    trang converts."""
+    out = os.path.join(work, "out-" + label + "".join(options))
     os.makedirs(out)
-    quarvel_run(quarvel, ["--json=only", "-o", out] + inputs, work)
+    quarvel_run(quarvel, ["--json=only", "-o", out] + list(options) + inputs, work)
     with open(os.path.join(out, "quarvel-index.json"), encoding="utf-8") as f:
         index = json.load(f)
     merged = [inputs[i] for i, row in enumerate(index["inputs"]) if row["status"] == "analysed"]
     if len(merged) < len(inputs) // 2:
         raise Failure("%s: only %d of %d inputs merged" % (label, len(merged), len(inputs)))
-    errors = jing(os.path.join(out, "quarvel-corpus.rnc"), [os.path.join(work, m) for m in merged])
+    schema = os.path.join(out, "quarvel-corpus.rnc")
+    trang(schema)
+    check_lines(schema)
+    errors = jing(schema, [os.path.join(work, m) for m in merged])
     # A document with an undeclared prefix is no namespace-well-formed XML:
     # a namespace-aware validator cannot read it, whatever the schema.
-    unreadable = [d for d, lines in errors.items() if all("is not bound" in line for line in lines)]
+    # (The corpus lists such a document without merging it.)
+    unreadable = [d for d, lines in errors.items() if any("is not bound" in line for line in lines)]
     for document in unreadable:
         print("note %s: not namespace-well-formed, not validated" % os.path.relpath(document, work))
         del errors[document]
     if errors:
         raise Failure("%s: %d inputs invalid against their corpus schema, e.g. %s" % (
             label, len(errors), next(iter(errors.values()))[:3]))
-    print("ok   %s: %d inputs valid against quarvel-corpus.rnc" % (label, len(merged) - len(unreadable)))
+    print("ok   %s%s: %d inputs valid against quarvel-corpus.rnc, which trang converts" % (
+        label, " " + " ".join(options) if options else "", len(merged) - len(unreadable)))
 
     # --merge takes back everything the run wrote and gives its outputs.
     names = ("quarvel-index.json", "quarvel-corpus.json", "quarvel-corpus.rnc")
     before = [read(os.path.join(out, name)) for name in names]
-    done = quarvel_run(quarvel, ["--merge", "-o", out, out], work)
+    done = quarvel_run(quarvel, ["--merge", "-o", out] + list(options) + [out], work)
     if done.returncode != 0:
         raise Failure("%s: --merge: exit %d: %s" % (label, done.returncode, done.stderr.decode()))
     for name, text in zip(names, before):
         if read(os.path.join(out, name)) != text:
             raise Failure("%s: --merge over the run: %s differs from the run's" % (label, name))
     print("ok   %s: --merge over the run gives its outputs" % label)
+
+
+def check_against(schema, cases, work, label):
+    """Each (name, document, valid) of `cases` is valid, or not, against the schema."""
+    documents = []
+    for n, (name, text, _) in enumerate(cases):
+        path = os.path.join(work, "against-%s-%d.xml" % (label, n))
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        documents.append(path)
+    errors = jing(schema, documents)
+    for (name, _, valid), path in zip(cases, documents):
+        if valid == (path in errors):
+            raise Failure("%s: %s against\n%s" % (name, "invalid" if valid else "valid", read(schema).decode("utf-8")))
+        print("ok   %s: %s" % (name, "valid" if valid else "invalid"))
 
 
 def check_hand_made(quarvel, work):
@@ -207,17 +287,7 @@ def check_hand_made(quarvel, work):
         raise Failure("hand-made corpus: counts %s, wanted %s" % (counts, HAND_MADE_COUNTS))
     print("ok   hand-made corpus: schema and counts")
 
-    documents = []
-    for n, (name, text, _) in enumerate(AGAINST_HAND_MADE):
-        path = os.path.join(work, "against-%d.xml" % n)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-        documents.append(path)
-    errors = jing(os.path.join(out, "quarvel-corpus.rnc"), documents)
-    for (name, _, valid), path in zip(AGAINST_HAND_MADE, documents):
-        if valid == (path in errors):
-            raise Failure("%s: %s against the hand-made schema" % (name, "invalid" if valid else "valid"))
-        print("ok   %s: %s" % (name, "valid" if valid else "invalid"))
+    check_against(os.path.join(out, "quarvel-corpus.rnc"), AGAINST_HAND_MADE, work, "hand")
 
     # Another order gives the same corpus, byte for byte.
     again = os.path.join(work, "out-hand-again")
@@ -227,6 +297,20 @@ def check_hand_made(quarvel, work):
         if read(os.path.join(out, name)) != read(os.path.join(again, name)):
             raise Failure("hand-made corpus: %s depends on the order of the inputs" % name)
     print("ok   hand-made corpus: the same outputs in another order")
+
+
+def check_namespaced(quarvel, work):
+    folder = os.path.join(work, "ns")
+    os.makedirs(folder)
+    names = []
+    for name, text in NAMESPACED.items():
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write(text)
+        names.append(os.path.join("ns", name))
+    for options in ((), ("--schema=paths",)):
+        check_valid(quarvel, names, work, "names and namespaces", options)
+    check_against(os.path.join(work, "out-names and namespaces", "quarvel-corpus.rnc"), AGAINST_NAMESPACED, work,
+                  "ns")
 
 
 def check_order_and_merge(quarvel, inputs, work):
@@ -271,6 +355,22 @@ def check_order_and_merge(quarvel, inputs, work):
             raise Failure("--merge over two directories: %s differs from one run" % name)
     print("ok   --merge over two directories: the corpus view of one run")
 
+    # Figures of an older layout are refused by name, the others merged.
+    old = sorted(f for f in os.listdir(os.path.join(parts, "0")) if f.endswith(".stats.json"))[0]
+    path = os.path.join(parts, "0", old)
+    with open(path, encoding="utf-8") as f:
+        figures = json.load(f)
+    figures["version"] = 1
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(figures, f)
+    again = os.path.join(work, "merged-old")
+    os.makedirs(again)
+    done = quarvel_run(quarvel, ["--merge", "-o", again, parts], work)
+    wanted = "quarvel: %s: written by an older quarvel: run it again with --json\n" % path
+    if done.returncode != 1 or done.stderr.decode() != wanted:
+        raise Failure("--merge over a version 1 file: exit %d, %r" % (done.returncode, done.stderr.decode()))
+    print("ok   --merge refuses the figures of an older layout by name")
+
 
 def check_path_cap(quarvel, work):
     """--corpus-max-paths: a document with more distinct paths is listed with
@@ -308,9 +408,10 @@ def main():
     parser.add_argument("--quarvel", required=True)
     args = parser.parse_args()
     quarvel = os.path.abspath(args.quarvel)
-    if shutil.which("jing") is None:
-        print("FAIL: jing is not installed (scripts/install-deps test installs it)")
-        return 1
+    for tool in ("jing", "trang"):
+        if shutil.which(tool) is None:
+            print("FAIL: %s is not installed (scripts/install-deps test installs it)" % tool)
+            return 1
     with tempfile.TemporaryDirectory(prefix="quarvel-corpus-") as work:
         try:
             fixtures = sorted(glob.glob(os.path.join(TOP, "examples", "*.xml")) +
@@ -321,7 +422,8 @@ def main():
                 name = os.path.join("fixtures", "%03d-%s" % (n, os.path.basename(path)))
                 shutil.copyfile(path, os.path.join(work, name))
                 names.append(name)
-            check_valid(quarvel, names, work, "examples and fixtures")
+            for options in ((), ("--schema=paths",)):
+                check_valid(quarvel, names, work, "examples and fixtures", options)
 
             os.makedirs(os.path.join(work, "gen"))
             generated = []
@@ -333,10 +435,12 @@ def main():
             with open(os.path.join(work, "gen", "doc-broken.xml"), "w") as f:
                 f.write("<records><item></records>")
             generated.append(os.path.join("gen", "doc-broken.xml"))
-            check_valid(quarvel, generated, work, "generated corpus")
+            for options in ((), ("--schema=paths",)):
+                check_valid(quarvel, generated, work, "generated corpus", options)
 
             check_hand_made(quarvel, work)
             check_path_cap(quarvel, work)
+            check_namespaced(quarvel, work)
             check_order_and_merge(quarvel, generated, work)
         except Failure as failure:
             print("FAIL " + str(failure))

@@ -9,7 +9,8 @@
 
 #include "fuzz/scratch_directory.h"
 #include "report/batch_index.h"
-#include "report/corpus_builder.h"
+#include "corpus/corpus_builder.h"
+#include "report/corpus_outputs.h"
 #include "report/json_figures_reader.h"
 
 namespace {
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CCorpusBuilder corpus;
   std::string reason;
   CMergedInput merged;
-  if (readJsonFigures(path, merged, reason)) {
+  if (readJsonFigures(path, kDefaultEnumerationLimit, merged, reason)) {
     if (merged.corpus)
       corpus.addDocument(*merged.corpus, merged.row.figures.streamSize);
     else

@@ -236,10 +236,19 @@ def check_corpus(corpus, folder):
     are theirs added up, path by path."""
     with open(os.path.join(folder, "quarvel-index.json"), encoding="utf-8") as f:
         index = json.load(f)
-    merged = [row for row in index["inputs"] if row["status"] == "analysed"]
+    # An input analysed in full whose names break the namespace rules is
+    # listed, not merged.
+    faulty = set()
+    for row in index["inputs"]:
+        if row["status"] == "analysed" and row.get("json"):
+            with open(os.path.join(folder, row["json"]), encoding="utf-8") as f:
+                figures = json.load(f)
+            if figures["corpusOmitted"] is not None:
+                faulty.add(row["input"])
+    merged = [row for row in index["inputs"] if row["status"] == "analysed" and row["input"] not in faulty]
     expect("corpus merged", corpus["summary"]["merged"], len(merged))
     expect("corpus not merged", sorted(e["input"] for e in corpus["notMerged"]),
-           sorted(row["input"] for row in index["inputs"] if row["status"] != "analysed"))
+           sorted(row["input"] for row in index["inputs"] if row["status"] != "analysed" or row["input"] in faulty))
 
     def occurrences(tree):
         paths, found = [], {}

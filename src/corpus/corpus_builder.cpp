@@ -1,10 +1,9 @@
-#include "report/corpus_builder.h"
+#include "corpus/corpus_builder.h"
 
 #include <algorithm>
 
 #include "analyser/app_logic.h"
-#include "report/corpus_json.h"
-#include "report/report_target.h"
+#include "corpus/document_facts.h"
 
 namespace {
 
@@ -27,7 +26,12 @@ void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownN
   // Each thread keeps its lists from one input to the next, sparing their
   // allocation and growth per input, unless they grew large.
   thread_local CDocumentFacts document;
-  documentFactsOf(analyser.getRoot(), document);
+  documentFactsOf(analyser, shownName, document);
+  if (!document.fault.empty()) {
+    addUnmerged(shownName, std::string(kNotNamespaceWellFormed) + document.fault);
+    document.clear();
+    return;
+  }
   if (static_cast<int64_t>(document.entries.size()) > m_nMaxPaths) {
     document = CDocumentFacts();
     addUnmerged(shownName, tooManyPathsReason(m_nMaxPaths));
@@ -80,24 +84,8 @@ CCorpusSummary CCorpusBuilder::summaryOf(const CCorpusListing& listing) const {
   return summary;
 }
 
-int CCorpusBuilder::write(const std::string& directory, bool page, bool json, bool index,
-                          std::string& failure) const {
+void CCorpusBuilder::read(const std::function<void(const CCorpusListing&, const CCorpusSummary&)>& read) const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  // One canonical listing for every output.
   const CCorpusListing listing(m_tree);
-  const CCorpusSummary facts = summaryOf(listing);
-  std::string reasons;
-  auto writeOne = [&](std::string_view name, const std::function<void(const CTextSink&)>& content) {
-    std::string failure;
-    if (writeFileFrom(pathInDirectory(directory, name), content, failure) != 0) return true;
-    reasons += std::string(reasons.empty() ? "" : "; ") + failure;
-    return false;
-  };
-  bool ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, sink); });
-  if (page)
-    ok = writeOne(kCorpusPageName,
-                  [&](const CTextSink& sink) { writeCorpusPage(listing, facts, json, index, sink); }) && ok;
-  if (json) ok = writeOne(kCorpusJsonName, [&](const CTextSink& sink) { writeCorpusJson(listing, facts, sink); }) && ok;
-  failure = reasons;
-  return ok ? 1 : 0;
+  read(listing, summaryOf(listing));
 }

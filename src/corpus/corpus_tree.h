@@ -1,7 +1,7 @@
 // The corpus tree: the structure trees of many documents merged into one,
 // with one node per element path and per attribute name on it. A document's
-// facts are gathered into a flat list (CDocumentFacts) that points into its
-// structure tree, then applied to the corpus, so the corpus grows with its
+// facts are gathered into a flat list (CDocumentFacts, document_facts.h),
+// then applied to the corpus, so the corpus grows with its
 // distinct paths, not with its documents. Every figure merges by sums,
 // minima, maxima, unions and intersections, and every listing uses
 // name-byte or canonical order (never the order nodes were created in, nor
@@ -19,11 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "model/expanded_name.h"
 #include "model/value_form.h"
+#include "model/value_set.h"
 
-class CElement;
-class CNode;
 struct CCorpusNode;
+struct CDocumentFacts;
 
 // The hash that corpus children are looked up by.
 uint32_t corpusNameHash(std::string_view name);
@@ -48,7 +49,9 @@ struct CCorpusFacts {
   bool mixed = false;       // text and child elements in one occurrence
   bool emptyValue = false;  // an attribute written "", or an element occurrence without text
   bool orderUnknown = false;  // too many distinct children for their order to be kept
-  uint8_t forms = kAllValueForms;  // the value forms every value is in
+  // The value forms every value is in, empty values included (an empty
+  // value takes the forms valueFormsOf gives "").
+  ValueForms forms = kAllValueForms;
   std::array<int64_t, 8> kindCounts{};  // values per value kind code
 
   // Adds `other` (facts of documents not counted here yet).
@@ -114,7 +117,9 @@ struct CCorpusNode : CCorpusFacts {
   CCorpusNode(const CCorpusNode&) = delete;
   CCorpusNode& operator=(const CCorpusNode&) = delete;
 
-  std::string name;  // as the document tree has it; "" for the corpus root
+  // The expanded name (model/expanded_name.h): namespace URI and local
+  // name; "" for the corpus root.
+  std::string name;
   bool attribute = false;
   uint32_t hash = 0;     // corpusNameHash(name)
   uint32_t ordinal = 0;  // its position among its parent's children (or attributes)
@@ -122,8 +127,22 @@ struct CCorpusNode : CCorpusFacts {
   CCorpusChildren attributes;
   CCorpusChildren children;
   CChildPairs before;  // by the ordinals of children
-  std::map<std::string, CNamespaceBinding> namespaces;  // by prefix
+  // The smallest distinct values with their counts (as many as the tree
+  // keeps); an empty value (an attribute written "", an occurrence without
+  // text of an element without children in its document) counts as "".
+  CValueSet values;
+  // The namespace declarations on this element, by prefix ("" for the
+  // default namespace).
+  std::map<std::string, CNamespaceBinding> namespaces;
 
+  // The namespace URI ("" for none) and the local name.
+  std::string_view uri() const {
+    const size_t at = localNameAt(name);
+    return at == 0 ? std::string_view() : std::string_view(name).substr(1, at - 2);
+  }
+  std::string_view local() const { return std::string_view(name).substr(localNameAt(name)); }
+
+  // By expanded name.
   const CCorpusNode* child(std::string_view childName) const { return children.find(childName); }
   const CCorpusNode* attributeNamed(std::string_view attributeName) const { return attributes.find(attributeName); }
   // Records that child a came before child b (both children of this node).
@@ -135,9 +154,12 @@ struct CCorpusNode : CCorpusFacts {
   int64_t minPerParent() const;
   // The value kind with the largest count (ties: the lower code); 0 without values.
   int kindByCounts() const;
-  // The forms of its values when every value is in them and there is no
-  // empty one; 0 otherwise (also without values, or with child elements).
-  uint8_t datatypeForms() const;
+  // The forms of its values (empty ones included); 0 without values, or
+  // with child elements.
+  ValueForms datatypeForms() const;
+  // The number of distinct values when the node holds every one of them
+  // (at most the enumeration limit); -1 when there were more.
+  int64_t distinctValues() const;
   // Every occurrence of the parent has it.
   bool required() const { return minPerParent() >= 1; }
 };
@@ -152,45 +174,28 @@ struct CChildOrder {
 };
 CChildOrder canonicalChildOrder(const CCorpusNode& element);
 
-// One document's corpus facts, flat: its elements and attributes, each
-// after its parent element's entry, with the pairs of siblings seen in
-// order and its namespace declarations. Gathered by the thread that analysed the
-// document, without any lock; the entries point into the document's
-// structure tree (names, and elements for the order of their children),
-// which must stay unchanged until they are applied.
-struct CDocumentFacts {
-  struct Entry {
-    CCorpusFacts facts;  // taken here, so that applying them reads no document node
-    const CNode* node;   // a CElement, or a CAttribute when `attribute`
-    int32_t parent;      // index of the parent element's entry; -1 below the root
-    uint32_t hash;       // corpusNameHash of the name
-    std::string_view name;
-    bool attribute;
-  };
-  struct Declaration {
-    int32_t element;  // entry index
-    std::string prefix;
-    int64_t occurrences;
-    std::vector<std::string> uris;
-  };
-  std::vector<Entry> entries;
-  std::vector<std::pair<int32_t, int32_t>> before;  // entry indices of two siblings, a before b
-  std::vector<Declaration> declarations;
+// What a corpus keeps besides its nodes: for the schema's prefixes and its
+// header comment.
+struct CCorpusDocuments {
+  // How many element and attribute names were written with each prefix
+  // ("" for an unprefixed element name in the default namespace), by
+  // namespace URI, then prefix.
+  std::map<std::string, std::map<std::string, int64_t>> prefixUses;
+  // Documents that declared a document type (<!DOCTYPE ...>).
+  int64_t doctypes = 0;
+  // The names of the documents merged that come first in byte order, at
+  // most kNamesKept (their number is the root's `documents`).
+  static constexpr size_t kNamesKept = 5;
+  std::vector<std::string> firstNames;
 
-  // Empties every list, keeping the storage for the next document.
-  void clear();
+  void addName(std::string_view name);
+  void merge(const CCorpusDocuments& other);
 };
-
-// Gathers (into an emptied `into`) the corpus facts of one analysed
-// document from its structure tree (nodes, counts, the facts the tree
-// builder recorded and the value kinds and forms; a tree that recorded no
-// forms gives none). Namespace declarations are not attributes here: they
-// go to the namespaces of their element.
-void documentFactsOf(CElement* root, CDocumentFacts& into);
 
 class CCorpusTree {
  public:
-  CCorpusTree() : m_root(nullptr, "", 0, false) {}
+  // Its nodes keep `enumerationLimit` + 1 values each.
+  explicit CCorpusTree(int enumerationLimit = kDefaultEnumerationLimit);
   CCorpusTree(const CCorpusTree&) = delete;
   CCorpusTree& operator=(const CCorpusTree&) = delete;
   CCorpusTree(CCorpusTree&&) = delete;
@@ -200,6 +205,9 @@ class CCorpusTree {
   // elements, its `documents` the documents merged.
   CCorpusNode& root() { return m_root; }
   const CCorpusNode& root() const { return m_root; }
+  CCorpusDocuments& documents() { return m_documents; }
+  const CCorpusDocuments& documents() const { return m_documents; }
+  int enumerationLimit() const { return m_nEnumerationLimit; }
 
   // Adds one document.
   void add(const CDocumentFacts& document);
@@ -223,14 +231,13 @@ class CCorpusTree {
   };
   CCorpusNode* newNode(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute);
 
+  int m_nEnumerationLimit;
   CCorpusNode m_root;
+  CCorpusDocuments m_documents;
   std::vector<CCorpusNode*> m_resolved;  // add's corpus node of each entry, kept between documents
   std::vector<std::unique_ptr<Block>> m_blocks;
   size_t m_nLastBlockUsed = kBlockNodes;  // nodes built in the last block
 };
-
-// The corpus one document makes: documentFactsOf applied to an empty tree.
-void corpusTreeOf(CElement* root, CCorpusTree& into);
 
 // Every node below the root of a tree in canonical order, computed once for
 // all the outputs: an element (with the canonical order of its children),
@@ -258,6 +265,3 @@ class CCorpusListing {
   std::vector<Step> m_steps;
   std::vector<CChildOrder> m_orders;  // the root's first
 };
-
-// True for "xmlns" and "xmlns:..."; the prefix declared ("" for the default).
-bool isNamespaceDeclaration(std::string_view attributeName, std::string& prefix);

@@ -1,11 +1,11 @@
-#include "model/corpus_tree.h"
+#include "corpus/corpus_tree.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <queue>
 
-#include "model/element.h"
+#include "corpus/document_facts.h"
 #include "model/node_values.h"
 
 uint32_t corpusNameHash(std::string_view name) { return CNodeValues::hashText(name.data(), name.size()); }
@@ -21,6 +21,20 @@ void CCorpusFacts::merge(const CCorpusFacts& other) {
   orderUnknown = orderUnknown || other.orderUnknown;
   forms &= other.forms;
   for (size_t k = 0; k < kindCounts.size(); ++k) kindCounts[k] += other.kindCounts[k];
+}
+
+void CCorpusDocuments::addName(std::string_view name) {
+  auto at = std::lower_bound(firstNames.begin(), firstNames.end(), name);
+  if (firstNames.size() == kNamesKept && at == firstNames.end()) return;
+  firstNames.insert(at, std::string(name));
+  if (firstNames.size() > kNamesKept) firstNames.pop_back();
+}
+
+void CCorpusDocuments::merge(const CCorpusDocuments& other) {
+  for (const auto& [uri, prefixes] : other.prefixUses)
+    for (const auto& [prefix, uses] : prefixes) prefixUses[uri][prefix] += uses;
+  doctypes += other.doctypes;
+  for (const std::string& name : other.firstNames) addName(name);
 }
 
 CCorpusNode* CCorpusChildren::find(std::string_view name, uint32_t hash) const {
@@ -161,9 +175,13 @@ int CCorpusNode::kindByCounts() const {
   return kindCounts[static_cast<size_t>(best)] > 0 ? best : 0;
 }
 
-uint8_t CCorpusNode::datatypeForms() const {
-  if (!hadText || emptyValue || !children.empty()) return 0;
+ValueForms CCorpusNode::datatypeForms() const {
+  if (!hadText || !children.empty()) return 0;
   return forms;
+}
+
+int64_t CCorpusNode::distinctValues() const {
+  return values.complete() ? static_cast<int64_t>(values.values().size()) : -1;
 }
 
 CChildOrder canonicalChildOrder(const CCorpusNode& element) {
@@ -240,6 +258,11 @@ CCorpusNode& CCorpusTree::childOf(CCorpusNode& parent, std::string_view name, ui
   return *node;
 }
 
+CCorpusTree::CCorpusTree(int enumerationLimit)
+    : m_nEnumerationLimit(enumerationLimit < 0 ? 0 : enumerationLimit), m_root(nullptr, "", 0, false) {
+  m_root.values = CValueSet(static_cast<size_t>(m_nEnumerationLimit) + 1);
+}
+
 CCorpusNode* CCorpusTree::newNode(CCorpusNode& parent, std::string_view name, uint32_t hash, bool attribute) {
   if (m_nLastBlockUsed == kBlockNodes) {
     m_blocks.push_back(std::unique_ptr<Block>(new Block));  // left unset: nodes are built in place
@@ -247,6 +270,7 @@ CCorpusNode* CCorpusTree::newNode(CCorpusNode& parent, std::string_view name, ui
   }
   void* at = m_blocks.back()->bytes + sizeof(CCorpusNode) * m_nLastBlockUsed;
   CCorpusNode* node = new (at) CCorpusNode(&parent, name, hash, attribute);
+  node->values = CValueSet(static_cast<size_t>(m_nEnumerationLimit) + 1);
   ++m_nLastBlockUsed;
   return node;
 }
@@ -260,6 +284,7 @@ CCorpusTree::~CCorpusTree() {
 }
 
 void CCorpusTree::merge(const CCorpusTree& other) {
+  m_documents.merge(other.m_documents);
   std::vector<std::pair<CCorpusNode*, const CCorpusNode*>> pending{{&m_root, &other.m_root}};
   std::vector<CCorpusNode*> mapped;  // the corpus node of each child of `from`, by ordinal
   while (!pending.empty()) {
@@ -268,9 +293,13 @@ void CCorpusTree::merge(const CCorpusTree& other) {
     const CCorpusNode* from = pending.back().second;
     pending.pop_back();
     into->CCorpusFacts::merge(*from);
+    into->values.merge(from->values);
     mergeNamespaces(into->namespaces, from->namespaces);
-    for (const CCorpusNode* attribute : from->attributes.unordered())
-      childOf(*into, attribute->name, attribute->hash, true).CCorpusFacts::merge(*attribute);
+    for (const CCorpusNode* attribute : from->attributes.unordered()) {
+      CCorpusNode& target = childOf(*into, attribute->name, attribute->hash, true);
+      target.CCorpusFacts::merge(*attribute);
+      target.values.merge(attribute->values);
+    }
     mapped.clear();
     for (const CCorpusNode* child : from->children.unordered()) {
       CCorpusNode& target = childOf(*into, child->name, child->hash, false);
@@ -292,8 +321,14 @@ void CCorpusTree::add(const CDocumentFacts& document) {
     CCorpusNode& parent = entry.parent < 0 ? m_root : *resolved[static_cast<size_t>(entry.parent)];
     CCorpusNode& node = childOf(parent, entry.name, entry.hash, entry.attribute);
     node.CCorpusFacts::merge(entry.facts);
+    if (entry.emptyValues > 0) node.values.add("", entry.emptyValues);
     resolved[i] = &node;
   }
+  for (const auto& [index, values] : document.valueSets) resolved[static_cast<size_t>(index)]->values.merge(*values);
+  for (const CDocumentFacts::PrefixUse& use : document.prefixUses)
+    m_documents.prefixUses[std::string(use.uri)][use.prefix] += use.uses;
+  if (document.doctype) ++m_documents.doctypes;
+  m_documents.addName(document.name);
   for (const auto& [a, b] : document.before) {
     const CCorpusNode& first = *resolved[static_cast<size_t>(a)];
     first.parent->addBefore(first, *resolved[static_cast<size_t>(b)]);
@@ -330,132 +365,4 @@ CCorpusListing::CCorpusListing(const CCorpusTree& tree) : m_tree(tree) {
       for (const CCorpusNode* attribute : element.attributes.byName()) m_steps.push_back({attribute, level, -1});
     stack.push_back({order, 0});
   }
-}
-
-bool isNamespaceDeclaration(std::string_view attributeName, std::string& prefix) {
-  if (attributeName == "xmlns") {
-    prefix.clear();
-    return true;
-  }
-  if (attributeName.substr(0, 6) != "xmlns:") return false;
-  prefix = attributeName.substr(6);
-  return true;
-}
-
-namespace {
-
-constexpr int64_t kFewValues = 16;
-
-void countKinds(const CNode& node, std::array<int64_t, 8>& counts) {
-  const int64_t values = node.getValueCount();
-  if (values < kFewValues) {
-    for (int64_t i = 0; i < values; ++i) ++counts[static_cast<size_t>(node.getValueKindAt(i) & 7)];
-    return;
-  }
-  // Four tallies, so that a run of one kind does not wait on one counter.
-  int64_t tally[4][8] = {};
-  int64_t i = 0;
-  for (; i + 4 <= values; i += 4)
-    for (int64_t lane = 0; lane < 4; ++lane) ++tally[lane][node.getValueKindAt(i + lane) & 7];
-  for (; i < values; ++i) ++tally[0][node.getValueKindAt(i) & 7];
-  for (size_t kind = 0; kind < counts.size(); ++kind)
-    counts[kind] = tally[0][kind] + tally[1][kind] + tally[2][kind] + tally[3][kind];
-}
-
-// The entry of an element (`owner` null) or of an attribute of `owner`, with
-// its figures as one document gives them.
-int32_t addEntry(const CNode& node, int32_t parent, const CElement* owner, CDocumentFacts& into) {
-  const std::string_view name = node.getName() != nullptr ? std::string_view(node.getName(), node.getNameLength())
-                                                          : std::string_view();
-  CDocumentFacts::Entry& entry = into.entries.emplace_back();
-  entry.node = &node;
-  entry.parent = parent;
-  entry.hash = corpusNameHash(name);
-  entry.name = name;
-  entry.attribute = owner != nullptr;
-  CCorpusFacts& facts = entry.facts;
-  facts.documents = 1;
-  facts.occurrences = node.getCount();
-  countKinds(node, facts.kindCounts);
-  facts.emptyValue = node.hadEmptyValue();
-  facts.forms = node.hadTextAltered() ? 0 : node.getValueForms();
-  if (owner != nullptr) {
-    facts.fewestPresent = node.getCount() >= owner->getCount() ? 1 : 0;
-    facts.maxPerParent = node.getCount() > 0 ? 1 : 0;
-    facts.hadText = node.getValueCount() > 0;
-  } else {
-    const CElement& element = static_cast<const CElement&>(node);
-    facts.fewestPresent = element.getMinPerParent();
-    facts.maxPerParent = element.getMaxPerParent();
-    facts.hadText = element.hadText();
-    facts.mixed = element.hadMixedContent();
-    facts.orderUnknown = element.isChildOrderUnknown();
-  }
-  return static_cast<int32_t>(into.entries.size() - 1);
-}
-
-}  // namespace
-
-void CDocumentFacts::clear() {
-  entries.clear();
-  before.clear();
-  declarations.clear();
-}
-
-void documentFactsOf(CElement* root, CDocumentFacts& into) {
-  into.clear();
-  if (root == nullptr) return;
-  // Elements whose children are still to be listed, with their entries.
-  std::vector<std::pair<const CElement*, int32_t>> pending{{root, -1}};
-  std::vector<int32_t> byOrdinal;  // entries of the children of one element, by position
-  std::string prefix;
-  while (!pending.empty()) {
-    const auto [element, index] = pending.back();
-    pending.pop_back();
-    if (index >= 0) {
-      for (const CAttribute* attribute : element->getAttributes()) {
-        if (attribute == nullptr || attribute->getName() == nullptr) continue;
-        const std::string_view name(attribute->getName(), attribute->getNameLength());
-        if (isNamespaceDeclaration(name, prefix)) {
-          CDocumentFacts::Declaration& declaration =
-              into.declarations.emplace_back(CDocumentFacts::Declaration{index, prefix, attribute->getCount(), {}});
-          declaration.uris = attribute->getRecentValues();
-          if (attribute->hadEmptyValue()) declaration.uris.emplace_back();
-          continue;
-        }
-        addEntry(*attribute, index, element, into);
-      }
-    }
-    byOrdinal.assign(static_cast<size_t>(std::min(element->getChildCount(), CElement::kOrderedChildren)), -1);
-    const size_t firstChild = into.entries.size();
-    StringHashIter<CElement*> cursor;
-    for (auto* entry = StringHashTable<CElement*>::iterStart(cursor, element->children()); entry != nullptr;
-         entry = StringHashTable<CElement*>::iterNext(cursor)) {
-      const CElement* child = entry->value;
-      const int32_t childIndex = addEntry(*child, index, nullptr, into);
-      pending.emplace_back(child, childIndex);
-      if (child->getOrdinal() < static_cast<int32_t>(byOrdinal.size()))
-        byOrdinal[static_cast<size_t>(child->getOrdinal())] = childIndex;
-    }
-    // Which sibling came before which: the children by their position. No
-    // order kept (too many distinct children) means no pairs.
-    if (index < 0 || element->isChildOrderUnknown()) continue;
-    for (size_t i = firstChild; i < into.entries.size(); ++i) {
-      const CElement* child = static_cast<const CElement*>(into.entries[i].node);
-      if (child->getOrdinal() >= static_cast<int32_t>(byOrdinal.size())) continue;
-      uint64_t before = child->getSiblingsBefore();
-      while (before != 0) {
-        const size_t k = static_cast<size_t>(__builtin_ctzll(before));
-        before &= before - 1;
-        if (k < byOrdinal.size() && byOrdinal[k] >= 0)
-          into.before.emplace_back(byOrdinal[k], static_cast<int32_t>(i));
-      }
-    }
-  }
-}
-
-void corpusTreeOf(CElement* root, CCorpusTree& into) {
-  CDocumentFacts facts;
-  documentFactsOf(root, facts);
-  into.add(facts);
 }

@@ -1,27 +1,27 @@
 // The corpus view of a batch: the structure trees of its inputs analysed in
 // full merged into one corpus tree, beside the list of the inputs that were
-// not merged, and the outputs drawn from it (quarvel-corpus.html,
-// quarvel-corpus.rnc and, on request, quarvel-corpus.json). The merge
-// is order-independent, so inputs may be added in any order, from any
-// thread: m_mutex guards everything the builder holds.
+// not merged. The outputs drawn from it (page, schema, JSON) are written by
+// src/report/corpus_outputs.h. The merge is order-independent, so inputs
+// may be added in any order, from any thread: m_mutex guards everything the
+// builder holds.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/corpus_tree.h"
-#include "report/batch_index.h"
-#include "report/text_sink.h"
+#include "corpus/corpus_tree.h"
+#include "input/interrupt.h"
 
 class CAppLogic;
 
-inline constexpr std::string_view kCorpusPageName = "quarvel-corpus.html";
-inline constexpr std::string_view kCorpusSchemaName = "quarvel-corpus.rnc";
-inline constexpr std::string_view kCorpusJsonName = "quarvel-corpus.json";
+// The status of an input listed, not merged, because its names break the
+// namespace rules; the reason follows.
+inline constexpr std::string_view kNotNamespaceWellFormed = "not namespace-well-formed: ";
 
 // The most distinct paths (element paths and attribute names on them) of
 // an input whose corpus facts go into its JSON and into the corpus view.
@@ -52,8 +52,11 @@ struct CCorpusSummary {
 
 class CCorpusBuilder {
  public:
-  // Inputs with more than `maxPaths` distinct paths are listed, not merged.
-  explicit CCorpusBuilder(int64_t maxPaths = kDefaultCorpusMaxPaths) : m_nMaxPaths(maxPaths) {}
+  // Its nodes keep `enumerationLimit` + 1 values each (see CValueSet); inputs
+  // with more than `maxPaths` distinct paths are listed, not merged.
+  explicit CCorpusBuilder(int enumerationLimit = kDefaultEnumerationLimit,
+                          int64_t maxPaths = kDefaultCorpusMaxPaths)
+      : m_nMaxPaths(maxPaths), m_tree(enumerationLimit) {}
 
   // The analyser's last input, with its status as the index shows it:
   // merged when "analysed" (and within the paths allowed), else listed.
@@ -69,12 +72,9 @@ class CCorpusBuilder {
   const CCorpusTree& tree() const { return m_tree; }
   CCorpusSummary summary() const;
 
-  // Writes the page (when `page`), the schema, and the JSON document (when
-  // `json`) into `directory` ("" for the working directory), each through a
-  // temporary file renamed into place; the page links the batch index when
-  // `index` says one is written beside it. 1 when all were written; else 0
-  // with the reasons in `failure`.
-  int write(const std::string& directory, bool page, bool json, bool index, std::string& failure) const;
+  // Calls `read` with one canonical listing of the tree and the summary
+  // drawn from it, under the lock (so that every output reads one state).
+  void read(const std::function<void(const CCorpusListing&, const CCorpusSummary&)>& read) const;
 
  private:
   // Requires m_mutex held; `listing` is of m_tree.
@@ -87,17 +87,3 @@ class CCorpusBuilder {
   std::vector<CUnmergedInput> m_unmerged;
   std::optional<CInterruption> m_interruption;
 };
-
-// The outputs, as the files hold them (UTF-8), piece by piece or whole.
-void writeCorpusSchema(const CCorpusListing& listing, const CTextSink& sink);
-std::string formatCorpusSchema(const CCorpusTree& tree);
-// The page links the schema, and the JSON document and the batch index when
-// they are written beside it.
-// The type the corpus page gives a node's values: a datatype's name where
-// every value is in its form, else "text" for values, "empty" for an
-// element with neither values nor children, "" for one with children.
-const char* corpusDatatypeName(const CCorpusNode& node);
-
-void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
-                     const CTextSink& sink);
-std::string formatCorpusPage(const CCorpusTree& tree, const CCorpusSummary& summary, bool linkJson, bool linkIndex);
