@@ -59,6 +59,7 @@ std::string linkOf(const Json& row, std::string_view key, const CJsonFieldReader
     throw CJsonFieldError("\"" + std::string(key) + "\" " + shortJson(text) + " is no path");
   return text;
 }
+
 // What the analysis records as a relative path: not empty, not absolute,
 // no NUL, no ".." step.
 bool isPlainRelativePath(const std::string& path) {
