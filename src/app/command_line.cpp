@@ -12,6 +12,7 @@
 
 const char kUsageText[] =
     "Usage: quarvel [OPTION]... [INPUT]...\n"
+    "  or:  quarvel --diff OLD NEW [-o DIR] [--json]\n"
     "Analyses XML documents and writes one HTML report, NAME.stats.html, for each.\n"
     "An INPUT is a local file, an http://, https://, ftp:// or ftps:// URL, or -\n"
     "for standard input (its report is stdin.stats.html). Inputs compressed with\n"
@@ -45,6 +46,11 @@ const char kUsageText[] =
     "                           element path (rejects an element where it never was)\n"
     "      --keep-going       with --merge, write them even when a file is damaged\n"
     "                           (its input listed as failed)\n"
+    "      --diff OLD NEW     compare two earlier runs (each a directory that a\n"
+    "                           --json run or a --merge wrote, or one\n"
+    "                           NAME.stats.json): write quarvel-diff.html (with\n"
+    "                           --json also quarvel-diff.json) into -o, else here,\n"
+    "                           and a summary on standard output; analyse nothing\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -65,11 +71,13 @@ const char kUsageText[] =
     "\n"
     "Exit status: 0 all inputs analysed, 1 at least one failed or none found,\n"
     "2 usage error, 128 + the signal's number when interrupted (130 Ctrl-C,\n"
-    "143 SIGTERM, 129 SIGHUP).\n";
+    "143 SIGTERM, 129 SIGHUP). With --diff, as diff's: 0 nothing differs,\n"
+    "1 something does, 2 trouble (a file missing, unreadable or of another\n"
+    "layout: nothing is written).\n";
 
 namespace {
 
-enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kCorpusMaxPaths, kMerge, kKeepGoing, kEnumerations, kSchema };
+enum LongOnly { kFilesFrom = 1000, kJson, kCorpus, kCorpusMaxPaths, kMerge, kKeepGoing, kEnumerations, kSchema, kDiff };
 
 const option kOptions[] = {
     {"directory", required_argument, nullptr, 'd'},
@@ -86,6 +94,7 @@ const option kOptions[] = {
     {"keep-going", no_argument, nullptr, kKeepGoing},
     {"enumerations", required_argument, nullptr, kEnumerations},
     {"schema", required_argument, nullptr, kSchema},
+    {"diff", no_argument, nullptr, kDiff},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -222,6 +231,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case kKeepGoing:
         line.keepGoing = true;
         break;
+      case kDiff:
+        line.diff = true;
+        break;
       case kEnumerations: {
         char* end = nullptr;
         errno = 0;
@@ -270,6 +282,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (outputGiven) {
     const std::string problem = outputDirectoryProblem(line.outputDirectory);
     if (!problem.empty()) return fail(problem);
+  }
+  if (line.diff) {
+    if (line.merge) return fail("--diff and --merge exclude each other");
+    if (line.keepGoing) return fail("--keep-going goes with --merge only");
+    for (const InputSource& source : line.sources)
+      if (source.kind != InputSource::kOperand) return fail("--diff takes two runs as operands only");
+    if (line.sources.size() != 2) return fail("--diff takes two operands, OLD and NEW");
+    return line;
   }
   if (line.merge) {
     for (const InputSource& source : line.sources)

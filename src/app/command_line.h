@@ -1,6 +1,7 @@
 // The command-line grammar (GNU style, read with getopt_long):
 //
 //   quarvel [OPTION]... [INPUT]...
+//   quarvel --diff OLD NEW [-o OUT] [--json]
 //
 // Every operand is an input: a file, a URL, or "-" for standard input.
 // -d/--directory and --files-from add inputs at their place, so the inputs
@@ -39,6 +40,7 @@ struct CommandLine {
   int64_t corpusMaxPaths = 100000;
   bool merge = false;   // --merge: the operands are directories of earlier JSON figures
   bool keepGoing = false;  // --keep-going: a merge writes its outputs despite damaged files
+  bool diff = false;  // --diff: the two operands are earlier runs (OLD, NEW) to compare
   // --enumerations: the corpus view lists the values of a node with at most
   // this many distinct ones (0: no lists).
   int enumerations = kDefaultEnumerationLimit;

@@ -36,6 +36,8 @@
 #include "report/json_figures_reader.h"
 #include "report/json_report.h"
 #include "report/report_name.h"
+#include "report/report_target.h"
+#include "report/run_diff.h"
 #include "report/statistical_dump.h"
 
 namespace {
@@ -558,6 +560,39 @@ int QuarvelApp::runMerge(const CommandLine& line) {
   return m_bAnyFailed || damaged ? 1 : 0;
 }
 
+int QuarvelApp::runDiff(const CommandLine& line) {
+  constexpr int kTrouble = 2;
+  CRunFacts runs[2];
+  for (size_t i = 0; i < 2; ++i) {
+    std::string reason;
+    if (!guarded("QuarvelApp::runDiff", reason, [&] { return readRunFacts(line.sources[i].value, runs[i], reason); })) {
+      std::fprintf(stderr, "quarvel: %s\n", reason.c_str());
+      return kTrouble;
+    }
+  }
+  const CRunDiff diff = compareRuns(runs[0], runs[1]);
+  std::string failure;
+  const bool page = line.json != JsonOutput::kOnly;
+  const bool written =
+      guarded("QuarvelApp::runDiff", failure, [&] {
+        if (page && writeWholeFile(pathInDirectory(line.outputDirectory, kDiffPageName),
+                                   formatDiffPage(diff, runs[0], runs[1]), failure) == 0)
+          return false;
+        return line.json == JsonOutput::kNone ||
+               writeWholeFile(pathInDirectory(line.outputDirectory, kDiffJsonName),
+                              formatDiffJson(diff, runs[0], runs[1]), failure) != 0;
+      });
+  if (!written) {
+    // The page without its JSON would pass for a whole diff.
+    if (page && line.json != JsonOutput::kNone)
+      ::unlink(pathInDirectory(line.outputDirectory, kDiffPageName).c_str());
+    std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
+    return kTrouble;
+  }
+  std::fputs(diffSummary(diff).c_str(), stdout);
+  return diff.differs() ? 1 : 0;
+}
+
 int QuarvelApp::run(const std::vector<std::string>& arguments) {
   CommandLine line = parseCommandLine(arguments);
   if (line.help) {
@@ -586,6 +621,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_bToldNoXmlFiles = false;
   m_pCorpus.reset();
   m_interruption.reset();
+  if (line.diff) return runDiff(line);
   if (line.merge) return runMerge(line);
   if (!gatherInputs(line)) return kUsageStatus;
   if (m_inputs.empty()) {

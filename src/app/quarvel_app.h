@@ -86,6 +86,9 @@ class QuarvelApp {
   void writeCorpus(bool linkIndex);
   // --merge: the index and the corpus view of earlier runs' JSON figures.
   int runMerge(const CommandLine& line);
+  // --diff OLD NEW: 0 when nothing differs, 1 when something does, 2 on
+  // trouble (then nothing is written).
+  int runDiff(const CommandLine& line);
   // "quarvel: NAME: TEXT" on standard error, in batch order once the run
   // has started.
   void tell(const BatchInput& input, const std::string& text) const;

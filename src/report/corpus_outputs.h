@@ -24,6 +24,11 @@ inline constexpr std::string_view kCorpusJsonName = "quarvel-corpus.json";
 int writeCorpusOutputs(const CCorpusBuilder& corpus, const std::string& directory, bool page, bool json, bool index,
                        SchemaForm form, std::string& failure);
 
+// The type the corpus page gives a node's values: a datatype's name where
+// every value is in its form, else "text" for values, "empty" for an
+// element with neither values nor children, "" for one with children.
+const char* corpusDatatypeName(const CCorpusNode& node);
+
 // The outputs, as the files hold them (UTF-8), piece by piece or whole.
 // The page links the schema, and the JSON document and the batch index when
 // they are written beside it.

@@ -106,12 +106,6 @@ bool needsEscape(std::string_view name) {
   return false;
 }
 
-const char* datatypeName(const CCorpusNode& node) {
-  if (const char* datatype = datatypeOfForms(node.datatypeForms())) return datatype;
-  if (node.attribute || node.hadText) return "text";
-  return node.children.empty() ? "empty" : "";
-}
-
 // At most kShownCharacters characters of a value, then "...".
 constexpr size_t kShownCharacters = 40;
 std::string shownValue(const std::string& value) {
@@ -208,6 +202,12 @@ void writeNamesTable(const std::vector<CCorpusName>& names, const CCorpusSummary
 
 }  // namespace
 
+const char* corpusDatatypeName(const CCorpusNode& node) {
+  if (const char* datatype = datatypeOfForms(node.datatypeForms())) return datatype;
+  if (node.attribute || node.hadText) return "text";
+  return node.children.empty() ? "empty" : "";
+}
+
 void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summary, bool linkJson, bool linkIndex,
                      const CTextSink& sink) {
   CChunkedText page(sink);
@@ -255,7 +255,7 @@ void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summar
         name = escaped;
       }
       const char* kind = valueKindName(node.kindByCounts());
-      const char* datatype = datatypeName(node);
+      const char* datatype = corpusDatatypeName(node);
       const auto [distinct, values] = valueCells(node, listing.tree().enumerationLimit());
       rows.reserve(kFixedRowBytes + 6 * CRowWriter::kLongestNumber + name.size() + std::strlen(kind) +
                    std::strlen(datatype) + distinct.size() + values.size());

@@ -59,6 +59,20 @@ std::string linkOf(const Json& row, std::string_view key, const CJsonFieldReader
     throw CJsonFieldError("\"" + std::string(key) + "\" " + shortJson(text) + " is no path");
   return text;
 }
+
+// What the analysis records as a relative path: not empty, not absolute,
+// no NUL, no ".." step.
+bool isPlainRelativePath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view step(path.data() + start, end - start);
+    if (step == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
 }  // namespace
 
 bool listJsonFigures(const std::string& directory, std::vector<std::string>& files, std::string& reason) {
@@ -89,6 +103,12 @@ bool readJsonFigures(const std::string& path, int enumerationLimit, CMergedInput
   try {
     into.row.name = fields.text(document, "input");
     into.row.status = fields.text(document, "status");
+    const Json& relative = fields.field(document, "relativePath");
+    if (!relative.is_null()) {
+      into.relativePath = fields.textValue(relative, "\"relativePath\"");
+      if (!isPlainRelativePath(into.relativePath))
+        throw CJsonFieldError("\"relativePath\" " + shortJson(relative) + " is no path below a directory");
+    }
     try {
       into.row.figures = readInputFigures(fields.field(document, "index"), fields);
     } catch (const CJsonFieldError& error) {
@@ -119,6 +139,20 @@ bool readJsonFigures(const std::string& path, int enumerationLimit, CMergedInput
     return false;
   }
   into.largestCount = fields.largestCount();
+  return true;
+}
+
+bool readCorpusJson(const std::string& path, CCorpusTree& into, int64_t& largestCount, std::string& reason) {
+  Json document;
+  if (!parseFile(path, document, reason) || !checkJsonLayout(document, "quarvel-corpus", reason)) return false;
+  CJsonFieldReader fields;
+  try {
+    readCorpusTree(fields.field(document, "tree"), into, fields);
+  } catch (const CJsonFieldError& error) {
+    reason = error.what();
+    return false;
+  }
+  largestCount = fields.largestCount();
   return true;
 }
 

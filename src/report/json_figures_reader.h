@@ -16,6 +16,7 @@
 
 struct CMergedInput {
   CInputResult row;  // name, status and figures; the links are the caller's
+  std::string relativePath;  // below its -d directory (or its list line); "" for none
   std::unique_ptr<CCorpusTree> corpus;  // null unless the input was analysed in full
   std::string notMergedReason;  // why an input analysed in full has no corpus facts; else ""
   // The largest count read: what the file adds at most to any sum.
@@ -31,6 +32,11 @@ bool listJsonFigures(const std::string& directory, std::vector<std::string>& fil
 // figures of one input of this build's layout, or fails a check.
 // Its corpus facts keep `enumerationLimit` + 1 values per node.
 bool readJsonFigures(const std::string& path, int enumerationLimit, CMergedInput& into, std::string& reason);
+
+// Reads a quarvel-corpus.json into an empty tree; false with the reason
+// when it cannot be read, is not a corpus of this build's layout, or a node
+// fails a check. `largestCount` is the largest count read.
+bool readCorpusJson(const std::string& path, CCorpusTree& into, int64_t& largestCount, std::string& reason);
 
 // One row of a run's index, as it was written: the links relative to the
 // directory of the index, empty where the run wrote none.

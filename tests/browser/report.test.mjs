@@ -722,3 +722,84 @@ describe('pages at 1280 x 800', { concurrency: 1 }, () => {
     });
   }
 });
+
+// The diff of two runs over CLDR locale files (every twentieth file, the
+// even ones against the odd ones, so that paths and inputs come and go):
+// no script error, every link resolves, the lists sort, the toggle shows
+// the unchanged paths, the contrast rule, and no horizontal scroll bar at
+// 1280 x 800.
+describe('diff page', { concurrency: 1 }, () => {
+  const CLDR = '/usr/share/unicode/cldr/common/main';
+  const diffDir = path.join(work, 'diff');
+  let page;
+  let problems;
+
+  before(async () => {
+    assert.ok(fs.existsSync(CLDR), `${CLDR} not found: scripts/install-deps installs it (Debian package unicode-cldr-core)`);
+    fs.rmSync(diffDir, { recursive: true, force: true });
+    const names = fs.readdirSync(CLDR).filter((n) => n.endsWith('.xml')).sort().filter((_, i) => i % 20 === 0);
+    for (const [run, parity] of [['old', 0], ['new', 1]]) {
+      fs.mkdirSync(path.join(diffDir, run, 'in'), { recursive: true });
+      for (const name of names.filter((_, i) => i % 2 === parity))
+        fs.copyFileSync(path.join(CLDR, name), path.join(diffDir, run, 'in', name));
+      const analysed = spawnSync(quarvel, ['--json', '-d', 'in'], { cwd: path.join(diffDir, run), encoding: 'utf8' });
+      assert.equal(analysed.status, 0, analysed.stderr);
+    }
+    const diff = spawnSync(quarvel, ['--diff', 'old', 'new'], { cwd: diffDir, encoding: 'utf8' });
+    assert.equal(diff.status, 1, diff.stderr);
+    ({ page, problems } = await openPage(path.join(diffDir, 'quarvel-diff.html')));
+  });
+  after(async () => { await closePage(page, 'diff.png'); });
+
+  test('loads without script or console errors and fetches nothing', () => {
+    assert.deepEqual(problems, []);
+  });
+
+  test('every link resolves', async () => {
+    const links = await page.$$eval('a', (anchors) => anchors.map((a) => a.href));
+    for (const link of links) {
+      const file = decodeURIComponent(new URL(link).pathname);
+      assert.ok(fs.existsSync(file), `the link ${link} resolves to nothing`);
+    }
+  });
+
+  test('the lists sort by a click, and the toggle shows the unchanged paths', async () => {
+    const visible = () => page.$$eval('#paths tbody tr', (rows) => rows.filter((r) => r.offsetParent !== null).length);
+    const shown = await visible();
+    const all = await page.$$eval('#paths tbody tr', (rows) => rows.length);
+    assert.ok(shown > 0 && shown < all, `${shown} of ${all} paths shown`);
+    await page.check('#showUnchanged');
+    assert.equal(await visible(), all);
+    for (const table of ['paths', 'names', 'inputs']) {
+      const headers = page.locator(`#${table} thead th`);
+      const numeric = await page.$$eval(`#${table} thead th`, (cells) => cells.findIndex((c) => c.getAttribute('data-type') === 'number'));
+      assert.ok(numeric >= 0, `${table}: no number column`);
+      await headers.nth(numeric).click();
+      await headers.nth(numeric).click();
+      const keys = await page.$$eval(`#${table} tbody tr`, (rows, column) => rows.map((r) => {
+        const value = r.cells[column].getAttribute('data-value');
+        return value === '' ? -Infinity : Number(value);
+      }), numeric);
+      assert.deepEqual(keys, [...keys].sort((a, b) => b - a), `${table}: not in descending order`);
+      assert.equal(await headers.nth(numeric).getAttribute('aria-sort'), 'descending');
+    }
+  });
+
+  test('every text stands out from its background', async () => {
+    await checkContrast(page, 'diff');
+  });
+
+  test('no horizontal scroll bar at 1280 x 800', async () => {
+    const wide = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    try {
+      await wide.goto(pathToFileURL(path.join(diffDir, 'quarvel-diff.html')).href, { waitUntil: 'load' });
+      await wide.check('#showUnchanged');
+      const { scroll, client } = await wide.evaluate(() => ({
+        scroll: document.documentElement.scrollWidth, client: document.documentElement.clientWidth }));
+      assert.ok(scroll <= client, `${scroll} px wide in a window of ${client} px`);
+    } finally {
+      await wide.screenshot({ path: path.join(shotDir, 'width-diff.png'), fullPage: false });
+      await wide.close();
+    }
+  });
+});

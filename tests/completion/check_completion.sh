@@ -62,10 +62,11 @@ expect quarvel --output-dir = d :: data
 expect quarvel --files-from = "" :: a.xml data list.txt out
 expect quarvel -r "" :: a.xml data list.txt out
 expect quarvel --merge -o out "" :: data out
+expect quarvel --diff "" :: data out
 expect quarvel -j "" ::
 all=$(offers quarvel -)
 for option in -d --directory= -r --recursive --files-from= -o --output-dir= -j --jobs= -v --verbose --json \
-  --json=only --corpus --merge -h --help -V --version; do
+  --json=only --corpus --merge --diff -h --help -V --version; do
   [[ " $all " == *" $option "* ]] || { echo "FAIL: '-' does not offer $option: $all"; failures=$((failures + 1)); }
 done
 exit $((failures > 0))

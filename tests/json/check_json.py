@@ -374,6 +374,22 @@ def main():
             except (Mismatch, ValueError, KeyError, StopIteration) as error:
                 print("FAIL %s: %s" % (name, error))
                 failures += 1
+        # The comparison of the two runs over the same files.
+        try:
+            compared = os.path.join(work, "diff")
+            os.makedirs(compared)
+            status = subprocess.run([quarvel, "--diff", "alone", "batch", "-o", "diff", "--json"], cwd=work,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE).returncode
+            if status not in (0, 1):
+                raise Mismatch("--diff exited with %d" % status)
+            with open(os.path.join(compared, "quarvel-diff.json"), encoding="utf-8") as f:
+                errors = list(validator.iter_errors(json.load(f)))
+            if errors:
+                raise Mismatch("; ".join("%s: %s" % ("/".join(map(str, e.path)), e.message) for e in errors[:5]))
+            print("ok   diff of the runs alone and in a batch")
+        except (Mismatch, ValueError, KeyError) as error:
+            print("FAIL diff: %s" % error)
+            failures += 1
         try:
             check_deep_document(quarvel, validator, work)
             print("ok   deep document")
