@@ -67,12 +67,14 @@ void flattenCorpus(const CCorpusTree& tree, CRunFacts& into) {
       std::sort(values.begin(), values.end());
       path.values = std::move(values);
     }
-    nameBytes[(node.attribute ? "@" : "") + node.name] +=
-        node.occurrences * static_cast<int64_t>(node.name.size());
+    // The written names' bytes (prefixes and end tags included), not those
+    // of the expanded name the node is keyed by.
+    nameBytes[(node.attribute ? "@" : "") + node.name] += node.nameBytes;
     if (!node.attribute) stack.push_back(path.path);
     into.paths.push_back(std::move(path));
   });
   into.nameBytes.assign(nameBytes.begin(), nameBytes.end());
+  into.contentBytes = tree.documents().valueBytes;
 }
 
 // A directory's inputs from its NAME.stats.json files (in the order of its
@@ -332,7 +334,7 @@ void compareInputs(const CRunFacts& oldRun, const CRunFacts& newRun, CRunDiff& d
 
 // The byte totals of a run: its inputs' figures summed, its names' bytes.
 struct CByteTotals {
-  int64_t stream = 0, names = 0, indentation = 0, pattern = 0, naming = 0, cumulated = 0;
+  int64_t stream = 0, names = 0, indentation = 0, content = 0, pattern = 0, naming = 0, cumulated = 0;
 };
 
 CByteTotals bytesOf(const CRunFacts& run) {
@@ -347,6 +349,7 @@ CByteTotals bytesOf(const CRunFacts& run) {
     totals.pattern += f.cumulatedSaved - f.namingSaved - f.indentationSaved;
   }
   for (const auto& [name, bytes] : run.nameBytes) totals.names += bytes;
+  totals.content = run.contentBytes;
   return totals;
 }
 
@@ -358,6 +361,7 @@ void compareBytes(const CRunFacts& oldRun, const CRunFacts& newRun, CRunDiff& di
   add("Stream bytes", &CByteTotals::stream);
   add("Name bytes", &CByteTotals::names);
   add("Indentation bytes", &CByteTotals::indentation);
+  add("Content bytes", &CByteTotals::content);
   add("Pattern gain, bytes", &CByteTotals::pattern);
   add("Naming gain, bytes", &CByteTotals::naming);
   add("Cumulated gain, bytes", &CByteTotals::cumulated);

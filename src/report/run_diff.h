@@ -40,9 +40,11 @@ struct CRunFacts {
   std::string operand;  // as given on the command line
   int64_t documents = 0;  // documents merged into the corpus
   std::vector<CRunPath> paths;  // in the corpus's canonical order
-  // Bytes per name: every start tag's (or attribute's) name, by name, an
-  // attribute's with "@" before it, in name-byte order.
+  // Bytes per name, as written in the stream (prefixes, and end tags as the
+  // naming figures count them), by expanded name, an attribute's with "@"
+  // before it, in name-byte order.
   std::vector<std::pair<std::string, int64_t>> nameBytes;
+  int64_t contentBytes = 0;  // of the documents merged: texts and attribute values
   std::vector<CRunInputFacts> inputs;  // in the run's order
 };
 

@@ -122,8 +122,12 @@ TEST(Diff, TheKnownDifferencesAndNothingElse) {
   // Names that came and went are in the table of names.
   std::map<std::string, std::pair<int64_t, int64_t>> names;
   for (const Json& name : json["names"]) names[name["name"]] = {name["old"], name["new"]};
-  EXPECT_EQ(names.at("note"), std::make_pair(int64_t{0}, int64_t{4}));
+  EXPECT_EQ(names.at("note"), std::make_pair(int64_t{0}, int64_t{8}));  // with its end tag
   EXPECT_EQ(names.at("gone"), std::make_pair(int64_t{4}, int64_t{0}));
+  // The content: every text and attribute value, 11 bytes in release 1, 25 in 2.
+  std::map<std::string, std::pair<int64_t, int64_t>> bytes;
+  for (const Json& figure : json["bytes"]) bytes[figure["figure"]] = {figure["old"], figure["new"]};
+  EXPECT_EQ(bytes.at("Content bytes"), std::make_pair(int64_t{11}, int64_t{25}));
 
   const std::string page = readFile(dir.path() + "/out/quarvel-diff.html");
   for (const auto& [path, expected] : kPathChanges) EXPECT_NE(page.find("<td>" + path + "</td>"), std::string::npos);
