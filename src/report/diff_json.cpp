@@ -10,16 +10,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const char* kindName(DiffKind kind) {
-  switch (kind) {
-    case DiffKind::kAdded: return "added";
-    case DiffKind::kRemoved: return "removed";
-    case DiffKind::kChanged: return "changed";
-    case DiffKind::kSame: break;
-  }
-  return "unchanged";
-}
-
 Json optionalNumber(const std::optional<double>& value, bool whole) {
   if (!value) return nullptr;
   if (whole) return static_cast<int64_t>(*value);

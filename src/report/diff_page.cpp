@@ -18,24 +18,7 @@ constexpr int kDiffEnd = 166;
 
 std::string shown(std::string_view text) { return escapeHtml(nameToUtf8(text)); }
 
-const char* kindName(DiffKind kind) {
-  switch (kind) {
-    case DiffKind::kAdded: return "added";
-    case DiffKind::kRemoved: return "removed";
-    case DiffKind::kChanged: return "changed";
-    case DiffKind::kSame: break;
-  }
-  return "unchanged";
-}
-
-std::string numberText(double value, bool whole) {
-  char text[64];
-  if (whole)
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(std::llround(value)));
-  else
-    std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
+std::string numberText(double value, bool whole) { return figureText(value, whole, false); }
 
 // A number cell that sorts by its value; empty where there is none.
 std::string numberCell(const std::optional<double>& value, bool whole) {

@@ -390,13 +390,25 @@ CRunDiff compareRuns(const CRunFacts& oldRun, const CRunFacts& newRun) {
   return diff;
 }
 
-std::string signedFigure(double value, bool whole) {
+std::string figureText(double value, bool whole, bool withSign) {
   char text[64];
   if (whole)
-    std::snprintf(text, sizeof text, "%+lld", static_cast<long long>(std::llround(value)));
+    std::snprintf(text, sizeof text, withSign ? "%+lld" : "%lld", static_cast<long long>(std::llround(value)));
   else
-    std::snprintf(text, sizeof text, "%+.2f", value);
+    std::snprintf(text, sizeof text, withSign ? "%+.2f" : "%.2f", value);
   return text;
+}
+
+std::string signedFigure(double value, bool whole) { return figureText(value, whole, true); }
+
+const char* kindName(DiffKind kind) {
+  switch (kind) {
+    case DiffKind::kAdded: return "added";
+    case DiffKind::kRemoved: return "removed";
+    case DiffKind::kChanged: return "changed";
+    case DiffKind::kSame: break;
+  }
+  return "unchanged";
 }
 
 std::string diffSummary(const CRunDiff& diff) {

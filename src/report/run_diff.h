@@ -117,8 +117,14 @@ CRunDiff compareRuns(const CRunFacts& oldRun, const CRunFacts& newRun);
 // The lines printed on standard output: paths, inputs, corpus size.
 std::string diffSummary(const CRunDiff& diff);
 
-// A figure's difference as shown: "+12", "-3.50", "+4.2%" relative.
+// A figure as shown: a count whole, else two decimals ("12", "3.50"); with
+// its sign when `withSign` ("+12", "-3.50").
+std::string figureText(double value, bool whole, bool withSign);
+// A figure's difference as shown: figureText with its sign.
 std::string signedFigure(double value, bool whole);
+
+// "added", "removed", "changed" or "unchanged", as the page and the JSON say.
+const char* kindName(DiffKind kind);
 
 inline constexpr std::string_view kDiffPageName = "quarvel-diff.html";
 inline constexpr std::string_view kDiffJsonName = "quarvel-diff.json";
