@@ -10,9 +10,18 @@ CReportFile::CReportFile(const char* path) {
   errno = 0;
   m_pStream = std::fopen(path, "w+");
   if (m_pStream == nullptr) m_nError = errno != 0 ? errno : EIO;
+  useLargeBuffer();
 }
 
-CReportFile::CReportFile(std::FILE* stream) : m_pStream(stream) {}
+CReportFile::CReportFile(std::FILE* stream) : m_pStream(stream) { useLargeBuffer(); }
+
+void CReportFile::useLargeBuffer() {
+  constexpr std::size_t kBufferSize = 64 * 1024;
+  if (m_pStream == nullptr) return;
+  m_pBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  // Without the buffer the stream keeps stdio's own: only slower.
+  if (std::setvbuf(m_pStream, m_pBuffer.get(), _IOFBF, kBufferSize) != 0) m_pBuffer.reset();
+}
 
 CReportFile::~CReportFile() { close(); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,12 @@ class CReportFile final {
 
  private:
   void fail();
+  // Gives the stream m_pBuffer: a report of some 60 KB then goes out in one
+  // or two writes instead of fifteen of stdio's 4 KiB.
+  void useLargeBuffer();
 
   std::FILE* m_pStream = nullptr;
+  // The stream's buffer: freed after the destructor's close().
+  std::unique_ptr<char[]> m_pBuffer;
   int m_nError = 0;
 };

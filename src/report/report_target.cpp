@@ -35,6 +35,24 @@ const mode_t kNewFileMode = [] {
   return static_cast<mode_t>(0666 & ~mask);
 }();
 
+// Moves the complete file at `from` to `to`; 0, or errno. Where a regular
+// file stands at `to`, the two are exchanged and the old one, now at `from`,
+// removed: `to` names a whole file at every moment, as with a rename over it,
+// but ext4 writes a file renamed over another out at once (against a crash
+// before its blocks are allocated), which was a tenth of a run over one small
+// document. A report is made again by running again, so it is treated like
+// a new one. Filesystems without the exchange get the rename.
+int moveIntoPlace(const std::string& from, const std::string& to) {
+  struct stat status {};
+  if (::lstat(to.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    if (::unlink(from.c_str()) == 0) return 0;
+    // Something other than a file was swapped in meanwhile: put it back.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) return errno;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 CReportTarget::CReportTarget(std::string path) : m_szPath(std::move(path)) {
@@ -65,8 +83,8 @@ bool CReportTarget::commit() {
   const bool written = m_pFile->close();
   if (!written) {
     m_nError = m_pFile->error();
-  } else if (std::rename(m_szTempPath.c_str(), m_szPath.c_str()) != 0) {
-    m_nError = errno;
+  } else if (const int error = moveIntoPlace(m_szTempPath, m_szPath); error != 0) {
+    m_nError = error;
   } else {
     m_szTempPath.clear();
   }
