@@ -184,6 +184,7 @@ int CAppLogic::process(const char* name) {
     parseError = true;
   }
   m_pipeline.finish();
+  m_expandedNames.finish();
   if (outOfMemory) m_pipeline.noteOutOfMemory();
   // Where the replay stopped, the analysis ended, whatever was read and
   // parsed after it: at the event that ran out of memory, or at the end of

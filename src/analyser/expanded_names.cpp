@@ -33,6 +33,8 @@ void CExpandedNames::begin(bool record) {
   std::vector<IndexSlot>().swap(m_index);  // its storage too: it grows with the largest document
   m_bindings.clear();
   m_open.clear();
+  m_context.clear();
+  m_mapped.clear();
   m_bOutOfMemory = false;
   if (!record) return;
   try {
@@ -110,7 +112,15 @@ int32_t CExpandedNames::nodeFor(int32_t parent, uint32_t uri, std::string_view l
       return m_index[at].node;
   }
   const int32_t index = static_cast<int32_t>(m_nodes.size());
-  Node& node = m_nodes.emplace_back();
+  m_context.push_back(contextOf(parent, uri));
+  Node* added = nullptr;
+  try {
+    added = &m_nodes.emplace_back();
+  } catch (...) {
+    m_context.pop_back();
+    throw;
+  }
+  Node& node = *added;
   // In no namespace the expanded name is the local name, which ends the
   // written one.
   if (uri == 0)
@@ -124,20 +134,53 @@ int32_t CExpandedNames::nodeFor(int32_t parent, uint32_t uri, std::string_view l
   return index;
 }
 
-void CExpandedNames::countWritten(Node& node, const CNode& written) {
+CExpandedNames::Written& CExpandedNames::writtenEntry(Node& node, const CNode& written) {
   if (node.first.node == &written || node.first.node == nullptr) {
     node.first.node = &written;
-    ++node.first.occurrences;
-    return;
+    return node.first;
   }
   node.shared = true;
   if (!node.more) node.more = std::make_unique<std::vector<Written>>();
   for (Written& seen : *node.more)
-    if (seen.node == &written) {
-      ++seen.occurrences;
-      return;
-    }
-  node.more->push_back({&written, 1});
+    if (seen.node == &written) return seen;
+  return node.more->emplace_back(Written{&written, 0});
+}
+
+int32_t CExpandedNames::recordFor(CNode& written, int32_t parent, uint32_t uri, std::string_view local,
+                                  bool attribute) {
+  CNode::SideSlot& side = written.sideSlot();
+  const int32_t index = side.record;
+  if (index >= 0 && m_context[static_cast<size_t>(index)] == contextOf(parent, uri)) return index;
+  // Another context than last time, or the first occurrence.
+  if (index >= 0)
+    handOver(written);
+  else
+    m_mapped.push_back(&written);
+  const int32_t mapped =
+      nodeFor(parent, uri, local, std::string_view(written.getName(), written.getNameLength()), attribute);
+  writtenEntry(m_nodes[static_cast<size_t>(mapped)], written);
+  side.record = mapped;
+  if (index >= 0) markShared(index, mapped);
+  return mapped;
+}
+
+void CExpandedNames::countOccurrence(CNode& written) {
+  if (++written.sideSlot().pending == UINT32_MAX) handOver(written);
+}
+
+void CExpandedNames::handOver(CNode& written) {
+  CNode::SideSlot& side = written.sideSlot();
+  if (side.pending == 0) return;
+  Node& node = m_nodes[static_cast<size_t>(side.record)];
+  node.occurrences += side.pending;
+  // Registered when the written node came to this record: no allocation.
+  writtenEntry(node, written).occurrences += side.pending;
+  side.pending = 0;
+}
+
+void CExpandedNames::finish() {
+  for (CNode* written : m_mapped) handOver(*written);
+  m_mapped.clear();
 }
 
 void CExpandedNames::startElement(CElement& element, const char* name, const char* const* attributes,
@@ -172,20 +215,8 @@ void CExpandedNames::startElement(CElement& element, const char* name, const cha
   if (!resolve(prefix, uri)) return fail("the prefix " + quoted(prefix) + " is not declared");
 
   const int32_t parent = m_open.back().node;
-  // Most tags go where the last one of their written path went.
-  int32_t index = element.getSideSlot();
-  if (index < 0 || m_nodes[static_cast<size_t>(index)].parent != parent ||
-      m_nodes[static_cast<size_t>(index)].uri != uri) {
-    const int32_t before = index;
-    index = nodeFor(parent, uri, local, std::string_view(element.getName(), element.getNameLength()), false);
-    element.setSideSlot(index);
-    if (before >= 0) markShared(before, index);
-  }
-  {
-    Node& node = m_nodes[static_cast<size_t>(index)];
-    ++node.occurrences;
-    countWritten(node, element);
-  }
+  const int32_t index = recordFor(element, parent, uri, local, false);
+  countOccurrence(element);
 
   m_prefixed.clear();
   const CGrowArray<CAttribute*>& written = element.getAttributes();
@@ -205,19 +236,9 @@ void CExpandedNames::startElement(CElement& element, const char* name, const cha
     const int32_t position = attributePositions[i];
     if (position < 0 || position >= written.size) continue;
     CAttribute& writtenAttribute = *written.data[position];
-    int32_t mapped = writtenAttribute.getSideSlot();
-    if (mapped < 0 || m_nodes[static_cast<size_t>(mapped)].parent != index ||
-        m_nodes[static_cast<size_t>(mapped)].uri != attributeUri) {
-      const int32_t before = mapped;
-      mapped = nodeFor(index, attributeUri, local,
-                       std::string_view(writtenAttribute.getName(), writtenAttribute.getNameLength()), true);
-      writtenAttribute.setSideSlot(mapped);
-      if (before >= 0) markShared(before, mapped);
-    }
-    Node& node = m_nodes[static_cast<size_t>(mapped)];
-    ++node.occurrences;
-    if (attributes[2 * i + 1][0] == '\0') ++node.emptyValues;
-    countWritten(node, writtenAttribute);
+    const int32_t mapped = recordFor(writtenAttribute, index, attributeUri, local, true);
+    countOccurrence(writtenAttribute);
+    if (attributes[2 * i + 1][0] == '\0') ++m_nodes[static_cast<size_t>(mapped)].emptyValues;
   }
   m_open.push_back({index, outer});
 }

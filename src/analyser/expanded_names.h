@@ -13,8 +13,8 @@
 // The tree builder's thread writes it while an input runs (startElement,
 // endElement); once the analysis finished it is read by whoever reads the
 // structure tree, which the written nodes belong to. Their side slots
-// (CNode::getSideSlot: the node by expanded name they went to last) are
-// this recorder's.
+// (CNode::sideSlot: the node by expanded name they went to last, and their
+// occurrences not yet counted there) are this recorder's.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +76,10 @@ class CExpandedNames {
                     const int32_t* attributePositions);
   // The end tag of `element`, before its occurrence is closed.
   void endElement(const CElement& element);
+  // After the last event: hands the occurrences the written nodes counted
+  // to the nodes (see recordFor). nodes() and prefixUses() hold the whole
+  // document's figures only after it.
+  void finish();
 
   // After the analysis: the nodes, each after its parent (elements and
   // attributes), the namespace URIs (0 is "", no namespace), and why the
@@ -116,7 +120,20 @@ class CExpandedNames {
   int32_t nodeFor(int32_t parent, uint32_t uri, std::string_view local, std::string_view written, bool attribute);
   static uint32_t keyHash(int32_t parent, uint32_t uri, std::string_view local, bool attribute);
   void growIndex();
-  static void countWritten(Node& node, const CNode& written);
+  static uint64_t contextOf(int32_t parent, uint32_t uri) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(parent)) << 32 | uri;
+  }
+  // The node an occurrence of `written` goes to, below `parent` in
+  // namespace `uri`. Most go where the written node's last occurrence went:
+  // that is decided from its side slot and m_context alone, without reading
+  // the node, and the occurrence is counted in the side slot (countOccurrence),
+  // handed to the node when the written node goes elsewhere, and at finish().
+  int32_t recordFor(CNode& written, int32_t parent, uint32_t uri, std::string_view local, bool attribute);
+  void countOccurrence(CNode& written);
+  // Adds the occurrences `written` counted to its node.
+  void handOver(CNode& written);
+  // The entry of `written` among the node's written nodes, made when new.
+  static Written& writtenEntry(Node& node, const CNode& written);
   // A written node went to `a`, then to `b`.
   void markShared(int32_t a, int32_t b);
 
@@ -134,6 +151,11 @@ class CExpandedNames {
     int32_t node;
   };
   std::vector<IndexSlot> m_index;
+  // By node index: its parent and namespace (contextOf), dense, so that
+  // the test of the common case stays in cache.
+  std::vector<uint64_t> m_context;
+  // The written nodes that went to a node, whose side slots may hold counts.
+  std::vector<CNode*> m_mapped;
   std::vector<Binding> m_bindings;  // the scope: innermost last
   std::vector<Open> m_open;
   std::vector<std::pair<uint32_t, std::string_view>> m_prefixed;  // reused: the tag's prefixed attributes

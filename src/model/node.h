@@ -101,10 +101,15 @@ class alignas(64) CNode {
   bool hadEmptyValue() const { return (m_textFacts & kEmptyValueSeen) != 0; }
   void markTextAltered() { m_textFacts |= kTextAltered; }
   bool hadTextAltered() const { return (m_textFacts & kTextAltered) != 0; }
-  // A number the tree builder's side records keep for this node (its
-  // thread alone uses it); -1 until set.
-  int32_t getSideSlot() const { return m_nSideSlot; }
-  void setSideSlot(int32_t slot) { m_nSideSlot = slot; }
+  // What the tree builder's side records keep for this node (its thread
+  // alone uses it): the index of the record it went to last (-1 until set)
+  // and the occurrences not yet handed to that record.
+  struct SideSlot {
+    int32_t record = -1;
+    uint32_t pending = 0;
+  };
+  SideSlot& sideSlot() { return m_sideSlot; }
+  const SideSlot& sideSlot() const { return m_sideSlot; }
 
   // Forgets every value (an element: of its whole subtree).
   virtual void clearValues();
@@ -158,7 +163,7 @@ class alignas(64) CNode {
   int m_valueKind = 0;
   int m_marked = 0;
   uint8_t m_textFacts = 0;
-  int32_t m_nSideSlot = -1;
+  SideSlot m_sideSlot;
 
  private:
   static constexpr uint8_t kEmptyValueSeen = 1;

@@ -4,6 +4,7 @@
 #include <utility>
 
 void CValueSet::add(std::string_view text, int64_t count) {
+  if (!m_bSorted) sortHeld();
   m_bHashed = false;
   if (m_values.size() == m_keep && text > m_values.back().text) {
     m_bComplete = false;
@@ -22,7 +23,82 @@ void CValueSet::add(std::string_view text, int64_t count) {
   }
 }
 
+namespace {
+
+// The first eight bytes of `text` as a big-endian number, zero-padded. For
+// texts without zero bytes, a smaller key is a smaller text and a larger key
+// a larger one; equal keys decide nothing.
+uint64_t orderKeyOf(std::string_view text) {
+  uint64_t key = 0;
+  const size_t n = text.size() < 8 ? text.size() : 8;
+  for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < n ? static_cast<unsigned char>(text[i]) : 0u);
+  return key;
+}
+
+}  // namespace
+
+void CValueSet::addIndexed(std::string_view text, uint32_t hash) {
+  const size_t held = m_values.size();
+  for (size_t i = 0; i < held; ++i)
+    if (m_hashes[i] == hash && m_values[i].text == text) {
+      ++m_values[i].count;
+      return;
+    }
+  // Not held (equal texts have equal hashes).
+  const uint64_t key = orderKeyOf(text);
+  auto aboveLargest = [&] {
+    const size_t largest = m_largest;
+    return key > m_keys[largest] || (key == m_keys[largest] && text > m_values[largest].text);
+  };
+  if (held == m_keep) {
+    m_bComplete = false;
+    if (aboveLargest()) return;
+    // It takes the place of the largest, which is no longer among the
+    // smallest (and keeps its buffer).
+    CValueCount& slot = m_values[m_largest];
+    slot.text.assign(text);
+    slot.count = 1;
+    slot.hash = hash;
+    m_hashes[m_largest] = hash;
+    m_keys[m_largest] = key;
+    m_bSorted = false;
+    findLargest();
+    return;
+  }
+  const bool largest = held == 0 || aboveLargest();
+  m_values.push_back(CValueCount{std::string(text), 1, hash});
+  m_hashes[held] = hash;
+  m_keys[held] = key;
+  if (largest)
+    m_largest = static_cast<uint8_t>(held);  // in order still, if it was
+  else
+    m_bSorted = false;
+}
+
+void CValueSet::findLargest() {
+  size_t largest = 0;
+  for (size_t i = 1; i < m_values.size(); ++i)
+    if (m_keys[i] > m_keys[largest] || (m_keys[i] == m_keys[largest] && m_values[i].text > m_values[largest].text))
+      largest = i;
+  m_largest = static_cast<uint8_t>(largest);
+}
+
+void CValueSet::sortHeld() const {
+  std::sort(m_values.begin(), m_values.end(),
+            [](const CValueCount& a, const CValueCount& b) { return a.text < b.text; });
+  for (size_t i = 0; i < m_values.size() && i < kIndexed; ++i) {
+    m_hashes[i] = m_values[i].hash;
+    m_keys[i] = orderKeyOf(m_values[i].text);
+  }
+  m_largest = static_cast<uint8_t>(m_values.empty() ? 0 : m_values.size() - 1);
+  m_bSorted = true;
+}
+
 void CValueSet::addHashed(std::string_view text, uint32_t hash) {
+  if (indexed()) {
+    addIndexed(text, hash);
+    return;
+  }
   if (m_bHashed)
     for (CValueCount& held : m_values)
       if (held.hash == hash && held.text == text) {
@@ -53,9 +129,11 @@ void CValueSet::merge(const CValueSet& other) {
     merge(copy);
     return;
   }
+  if (!m_bSorted) sortHeld();
+  const std::vector<CValueCount>& theirs = other.values();
   m_bHashed = false;
   if (m_values.empty() && m_bComplete) {  // the first set merged here: a copy
-    m_values = other.m_values;
+    m_values = theirs;
     m_bComplete = other.m_bComplete;
     if (m_values.size() > m_keep) {
       m_values.resize(m_keep);
@@ -72,16 +150,16 @@ void CValueSet::merge(const CValueSet& other) {
     ownBound = m_values.back().text;
     bound = &ownBound;
   }
-  if (!other.m_bComplete && !other.m_values.empty() && (bound == nullptr || other.m_values.back().text < *bound))
-    bound = &other.m_values.back().text;
+  if (!other.m_bComplete && !theirs.empty() && (bound == nullptr || theirs.back().text < *bound))
+    bound = &theirs.back().text;
   std::vector<CValueCount> merged;
-  merged.reserve(std::min<size_t>(m_keep, m_values.size() + other.m_values.size()));
+  merged.reserve(std::min<size_t>(m_keep, m_values.size() + theirs.size()));
   auto a = m_values.begin();
-  auto b = other.m_values.begin();
+  auto b = theirs.begin();
   bool cut = !m_bComplete || !other.m_bComplete;
-  while (a != m_values.end() || b != other.m_values.end()) {
+  while (a != m_values.end() || b != theirs.end()) {
     CValueCount next;
-    if (b == other.m_values.end() || (a != m_values.end() && a->text < b->text)) {
+    if (b == theirs.end() || (a != m_values.end() && a->text < b->text)) {
       next = std::move(*a++);  // m_values is replaced below
     } else if (a == m_values.end() || b->text < a->text) {
       next = *b++;
@@ -101,12 +179,14 @@ void CValueSet::merge(const CValueSet& other) {
 }
 
 void CValueSet::take(CValueSet&& other) {
+  other.values();  // in order, before they move
   if (!(m_values.empty() && m_bComplete && other.m_keep == m_keep && other.m_values.size() <= m_keep)) {
     merge(other);
     return;
   }
   m_bHashed = false;
   m_values = std::move(other.m_values);
+  m_bSorted = true;
   m_bComplete = other.m_bComplete;
   other.clear();
 }
@@ -114,6 +194,7 @@ void CValueSet::take(CValueSet&& other) {
 void CValueSet::assign(std::vector<CValueCount> values, bool complete) {
   m_bHashed = false;
   m_values = std::move(values);
+  m_bSorted = true;
   m_bComplete = complete;
   if (m_values.size() > m_keep) {
     m_values.resize(m_keep);

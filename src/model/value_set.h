@@ -24,13 +24,19 @@ struct CValueCount {
   bool operator==(const CValueCount& other) const { return text == other.text && count == other.count; }
 };
 
+// A set is used by one thread at a time: values() may put the held values
+// in order (see addHashed), so even reading it is not for two threads at
+// once.
 class CValueSet {
  public:
   explicit CValueSet(size_t keep = kDefaultEnumerationLimit + 1) : m_keep(static_cast<uint32_t>(keep < 1 ? 1 : keep)) {}
 
   size_t keep() const { return m_keep; }
   // The values held, by bytes, with their exact counts.
-  const std::vector<CValueCount>& values() const { return m_values; }
+  const std::vector<CValueCount>& values() const {
+    if (!m_bSorted) sortHeld();
+    return m_values;
+  }
   // Every distinct value seen is held: values().size() is their number.
   // Otherwise there were more distinct values than are held.
   bool complete() const { return m_bComplete; }
@@ -38,8 +44,13 @@ class CValueSet {
 
   // `count` more occurrences of `text`.
   void add(std::string_view text, int64_t count = 1);
-  // One more occurrence of `text`, whose CNodeValues::hashText is `hash`:
-  // a held value is found by its hash first.
+  // One more occurrence of `text`, whose CNodeValues::hashText is `hash`,
+  // as a document's node adds its values: the text holds no zero byte
+  // (document text never does). While only this adds to a set that keeps
+  // at most 16 values, the held values stay in the order they came, with
+  // their hashes and the first bytes of each beside them in this object:
+  // most values are found, or found too large, without reading the held
+  // ones, and the largest is replaced in place. The first reader sorts them.
   void addHashed(std::string_view text, uint32_t hash);
   // Adds the values of `other` (occurrences not counted here yet).
   void merge(const CValueSet& other);
@@ -51,12 +62,29 @@ class CValueSet {
   void clear() {
     m_values.clear();
     m_bHashed = true;
+    m_bSorted = true;
     m_bComplete = true;
   }
 
  private:
+  static constexpr size_t kIndexed = 16;
+
+  bool indexed() const { return m_bHashed && m_keep <= kIndexed; }
+  void addIndexed(std::string_view text, uint32_t hash);
+  // Puts the held values in order by bytes, and the index beside them.
+  void sortHeld() const;
+  // The index of the largest held value (the set is indexed, not empty).
+  void findLargest();
+
   uint32_t m_keep;
   bool m_bComplete = true;
   bool m_bHashed = true;  // every held value has its hash (only addHashed added them)
-  std::vector<CValueCount> m_values;
+  mutable bool m_bSorted = true;  // m_values is in order by bytes
+  // While indexed(): for held value i, its hash and its first eight bytes
+  // as a big-endian number, zero-padded (which orders most texts), and
+  // which one is the largest.
+  mutable uint8_t m_largest = 0;
+  mutable uint32_t m_hashes[kIndexed] = {};
+  mutable uint64_t m_keys[kIndexed] = {};
+  mutable std::vector<CValueCount> m_values;
 };

@@ -8,6 +8,8 @@
 
 #include "analyser/app_logic.h"
 #include "corpus/document_facts.h"
+#include "model/node_values.h"
+#include "model/value_set.h"
 #include "support/test_support.h"
 
 using testing_support::analyseDocument;
@@ -287,6 +289,42 @@ TEST(ValueSet, KeepsTheSmallestValuesWithExactCounts) {
   for (const char* value : {"y", "x", "y"}) few.add(value);
   EXPECT_TRUE(few.complete());
   EXPECT_EQ(few.values(), (std::vector<CValueCount>{{"x", 1}, {"y", 2}}));
+}
+
+// Values taken by hash (as a document's nodes take them) give the same set as
+// values added by text, whatever the limit: texts that share their first
+// eight bytes or end within them, the empty text, sets that fill and overflow.
+TEST(ValueSet, AddingByHashGivesWhatAddingGives) {
+  const std::vector<std::string> pieces = {"", "a", "ab", "abcdefg", "abcdefgh", "abcdefgh0", "abcdefgh1",
+                                           "abcdefghij", "b", "~~~~~~~~~", "z\xc3\xa9"};
+  uint32_t seed = 7;
+  for (const size_t keep : {size_t{1}, size_t{3}, size_t{13}, size_t{16}, size_t{17}}) {
+    // Read after every value, now and then, or only at the end (merged or
+    // taken, as the corpus does).
+    for (const int readEvery : {1, 37, 0}) {
+      CValueSet byText(keep), byHash(keep), merged(keep), taken(keep);
+      for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string text = pieces[(seed >> 16) % pieces.size()];
+        if ((seed >> 8) % 3 == 0) text += std::to_string((seed >> 20) % 40);
+        byText.add(text);
+        byHash.addHashed(text, CNodeValues::hashText(text.data(), text.size()));
+        if (readEvery != 0 && i % readEvery == 0) {
+          ASSERT_EQ(byHash.values(), byText.values()) << keep << " after " << i;
+          ASSERT_EQ(byHash.complete(), byText.complete()) << keep << " after " << i;
+        }
+      }
+      merged.add("a");
+      merged.merge(byHash);
+      taken.take(std::move(byHash));
+      CValueSet expected(keep);
+      expected.add("a");
+      expected.merge(byText);
+      EXPECT_EQ(merged.values(), expected.values()) << keep << " " << readEvery;
+      EXPECT_EQ(taken.values(), byText.values()) << keep << " " << readEvery;
+      EXPECT_EQ(taken.complete(), byText.complete()) << keep << " " << readEvery;
+    }
+  }
 }
 
 // An empty value counts as "" beside the others, for attributes as for
