@@ -35,20 +35,22 @@ uint64_t orderKeyOf(std::string_view text) {
   return key;
 }
 
+uint8_t tagOf(uint32_t hash) { return static_cast<uint8_t>(hash >> 24); }
+
 }  // namespace
 
 void CValueSet::addIndexed(std::string_view text, uint32_t hash) {
   const size_t held = m_values.size();
+  const uint8_t tag = tagOf(hash);
   for (size_t i = 0; i < held; ++i)
-    if (m_hashes[i] == hash && m_values[i].text == text) {
+    if (m_tags[i] == tag && m_values[i].hash == hash && m_values[i].text == text) {
       ++m_values[i].count;
       return;
     }
   // Not held (equal texts have equal hashes).
   const uint64_t key = orderKeyOf(text);
   auto aboveLargest = [&] {
-    const size_t largest = m_largest;
-    return key > m_keys[largest] || (key == m_keys[largest] && text > m_values[largest].text);
+    return key > m_largestKey || (key == m_largestKey && text > m_values[m_largest].text);
   };
   if (held == m_keep) {
     m_bComplete = false;
@@ -59,7 +61,7 @@ void CValueSet::addIndexed(std::string_view text, uint32_t hash) {
     slot.text.assign(text);
     slot.count = 1;
     slot.hash = hash;
-    m_hashes[m_largest] = hash;
+    m_tags[m_largest] = tag;
     m_keys[m_largest] = key;
     m_bSorted = false;
     findLargest();
@@ -67,12 +69,14 @@ void CValueSet::addIndexed(std::string_view text, uint32_t hash) {
   }
   const bool largest = held == 0 || aboveLargest();
   m_values.push_back(CValueCount{std::string(text), 1, hash});
-  m_hashes[held] = hash;
+  m_tags[held] = tag;
   m_keys[held] = key;
-  if (largest)
+  if (largest) {
     m_largest = static_cast<uint8_t>(held);  // in order still, if it was
-  else
+    m_largestKey = key;
+  } else {
     m_bSorted = false;
+  }
 }
 
 void CValueSet::findLargest() {
@@ -81,16 +85,18 @@ void CValueSet::findLargest() {
     if (m_keys[i] > m_keys[largest] || (m_keys[i] == m_keys[largest] && m_values[i].text > m_values[largest].text))
       largest = i;
   m_largest = static_cast<uint8_t>(largest);
+  m_largestKey = m_keys[largest];
 }
 
 void CValueSet::sortHeld() const {
   std::sort(m_values.begin(), m_values.end(),
             [](const CValueCount& a, const CValueCount& b) { return a.text < b.text; });
   for (size_t i = 0; i < m_values.size() && i < kIndexed; ++i) {
-    m_hashes[i] = m_values[i].hash;
+    m_tags[i] = tagOf(m_values[i].hash);
     m_keys[i] = orderKeyOf(m_values[i].text);
   }
   m_largest = static_cast<uint8_t>(m_values.empty() ? 0 : m_values.size() - 1);
+  m_largestKey = m_keys[m_largest];
   m_bSorted = true;
 }
 

@@ -27,7 +27,7 @@ struct CValueCount {
 // A set is used by one thread at a time: values() may put the held values
 // in order (see addHashed), so even reading it is not for two threads at
 // once.
-class CValueSet {
+class alignas(64) CValueSet {
  public:
   explicit CValueSet(size_t keep = kDefaultEnumerationLimit + 1) : m_keep(static_cast<uint32_t>(keep < 1 ? 1 : keep)) {}
 
@@ -76,15 +76,18 @@ class CValueSet {
   // The index of the largest held value (the set is indexed, not empty).
   void findLargest();
 
+  // The test of a value reads the first cache line (the tags and the
+  // largest key); the keys of every held value only when one is replaced.
   uint32_t m_keep;
   bool m_bComplete = true;
   bool m_bHashed = true;  // every held value has its hash (only addHashed added them)
   mutable bool m_bSorted = true;  // m_values is in order by bytes
-  // While indexed(): for held value i, its hash and its first eight bytes
-  // as a big-endian number, zero-padded (which orders most texts), and
-  // which one is the largest.
+  // While indexed(): which held value is the largest, its key, and for held
+  // value i a byte of its hash (tagOf) and its key: its first eight bytes as
+  // a big-endian number, zero-padded, which orders most texts.
   mutable uint8_t m_largest = 0;
-  mutable uint32_t m_hashes[kIndexed] = {};
-  mutable uint64_t m_keys[kIndexed] = {};
+  mutable uint64_t m_largestKey = 0;
+  mutable uint8_t m_tags[kIndexed] = {};
   mutable std::vector<CValueCount> m_values;
+  alignas(64) mutable uint64_t m_keys[kIndexed] = {};
 };
