@@ -23,7 +23,7 @@ constexpr int kCorpusHead = 162;
 constexpr int kCorpusEnd = 163;
 constexpr int kSortScript = 161;  // the index's: it sorts the table of id "index"
 
-// A row's bytes beside its name, numbers, kind and datatype (with room to spare).
+// A table row's bytes beside its name, numbers, kind and datatype (with room to spare).
 constexpr size_t kFixedRowBytes = 512;
 
 std::string summaryRow(const std::string& label, const std::string& value) {
@@ -125,13 +125,10 @@ class CRowWriter {
   // Text as the page shows it: UTF-8, escaped. Nothing to do for most
   // names and values; the rest reserve what they need.
   void escaped(std::string_view text) {
-    if (!needsEscape(text)) {
+    if (needsEscape(text))
+      converted(text);
+    else
       this->text(text);
-      return;
-    }
-    const std::string shown = escapeHtml(nameToUtf8(text));
-    reserve(shown.size());
-    this->text(shown);
   }
   void flush() {
     if (m_used != 0) m_sink(std::string_view(m_buffer.data(), m_used));
@@ -141,6 +138,12 @@ class CRowWriter {
   static constexpr size_t kLongestNumber = 24;
 
  private:
+  void converted(std::string_view text) {
+    const std::string shown = escapeHtml(nameToUtf8(text));
+    reserve(shown.size());
+    this->text(shown);
+  }
+
   static constexpr size_t kBlock = 64 * 1024;
   const CTextSink& m_sink;
   std::string m_buffer;
