@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,24 +81,27 @@ char* writeHundredths(char* out, int64_t hundredths) {
 // `escaped` expects the room reserved.
 class CRowWriter {
  public:
-  explicit CRowWriter(const CTextSink& sink) : m_sink(sink), m_buffer(kBlock, '\0') {}
+  explicit CRowWriter(const CTextSink& sink) : m_sink(sink), m_buffer(std::make_unique_for_overwrite<char[]>(kBlock)) {}
   ~CRowWriter() { flush(); }
   CRowWriter(const CRowWriter&) = delete;
   CRowWriter& operator=(const CRowWriter&) = delete;
 
   // Room for `bytes` more; what is held goes to the sink when they do not fit.
   void reserve(size_t bytes) {
-    if (m_used + bytes <= m_buffer.size()) return;
+    if (m_used + bytes <= m_size) return;
     flush();
-    if (bytes > m_buffer.size()) m_buffer.resize(bytes);
+    if (bytes > m_size) {
+      m_buffer = std::make_unique_for_overwrite<char[]>(bytes);
+      m_size = bytes;
+    }
   }
   template <size_t N>
   void literal(const char (&text)[N]) {
-    std::memcpy(m_buffer.data() + m_used, text, N - 1);
+    std::memcpy(m_buffer.get() + m_used, text, N - 1);
     m_used += N - 1;
   }
   void text(std::string_view text) {
-    std::memcpy(m_buffer.data() + m_used, text.data(), text.size());
+    std::memcpy(m_buffer.get() + m_used, text.data(), text.size());
     m_used += text.size();
   }
   void character(char c) { m_buffer[m_used++] = c; }
@@ -106,7 +110,7 @@ class CRowWriter {
       character(static_cast<char>('0' + number));
       return;
     }
-    char* start = m_buffer.data() + m_used;
+    char* start = m_buffer.get() + m_used;
     m_used += static_cast<size_t>(std::to_chars(start, start + kLongestNumber, number).ptr - start);
   }
   // count of total in percent with two decimals.
@@ -119,7 +123,7 @@ class CRowWriter {
   }
   // A share in hundredths of a percent as "12.34%".
   void hundredths(int64_t hundredths) {
-    char* start = m_buffer.data() + m_used;
+    char* start = m_buffer.get() + m_used;
     m_used += static_cast<size_t>(writeHundredths(start, hundredths) - start);
   }
   // Text as the page shows it: UTF-8, escaped. Nothing to do for most
@@ -131,7 +135,7 @@ class CRowWriter {
       this->text(text);
   }
   void flush() {
-    if (m_used != 0) m_sink(std::string_view(m_buffer.data(), m_used));
+    if (m_used != 0) m_sink(std::string_view(m_buffer.get(), m_used));
     m_used = 0;
   }
 
@@ -146,7 +150,8 @@ class CRowWriter {
 
   static constexpr size_t kBlock = 64 * 1024;
   const CTextSink& m_sink;
-  std::string m_buffer;
+  std::unique_ptr<char[]> m_buffer;
+  size_t m_size = kBlock;
   size_t m_used = 0;
 };
 
@@ -234,8 +239,9 @@ void writeByteSplit(const CCorpusByteSplit& split, int64_t total, CChunkedText& 
 }
 
 // The names table, most bytes first; each header sorts it (the index's script).
+// Its rows go through `rows`, each buffer flushed before the other writes.
 void writeNamesTable(const std::vector<CCorpusName>& names, const CCorpusSummary& summary, CChunkedText& page,
-                     const CTextSink& sink) {
+                     CRowWriter& rows) {
   page += "<h2>Names</h2>\n<p>Each expanded name over all its paths: the bytes its written names take in the stream "
           "(an element's twice where it has an end tag) and their share of the total bytes. Click a column's header "
           "to sort by it; click again to reverse.</p>\n<table class=\"corpus\" id=\"names\">\n<thead>\n<tr>"
@@ -247,44 +253,84 @@ void writeNamesTable(const std::vector<CCorpusName>& names, const CCorpusSummary
           "<th data-type=\"number\" aria-sort=\"none\"><button type=\"button\">Share, drawn</button></th>"
           "</tr>\n</thead>\n<tbody>\n";
   page.flush();
-  {
-    CRowWriter rows(sink);
-    int64_t order = 0;
-    for (const CCorpusName& name : names) {
-      const int64_t hundredths = shareInHundredths(name.nameBytes, summary.bytes);
-      rows.reserve(kFixedRowBytes + 8 * CRowWriter::kLongestNumber + name.name.size());
-      rows.literal("<tr data-order=\"");
-      rows.number(order++);
-      rows.literal("\"><td>");
-      rows.escaped(name.name);
-      if (name.attribute)
-        rows.literal("</td><td>attribute</td><td class=\"number\" data-value=\"");
-      else
-        rows.literal("</td><td>element</td><td class=\"number\" data-value=\"");
-      rows.number(name.occurrences);
-      rows.literal("\">");
-      rows.number(name.occurrences);
-      rows.literal("</td><td class=\"number\" data-value=\"");
-      rows.number(name.nameBytes);
-      rows.literal("\">");
-      rows.number(name.nameBytes);
-      rows.literal("</td><td class=\"number\" data-value=\"");
-      rows.number(hundredths);
-      rows.literal("\">");
-      rows.hundredths(hundredths);
-      rows.literal("</td><td data-value=\"");
-      rows.number(hundredths);
-      rows.literal("\"><span class=\"bar\"><span style=\"width: ");
-      rows.hundredths(hundredths);
-      rows.literal("\"></span></span></td></tr>\n");
-    }
+  int64_t order = 0;
+  for (const CCorpusName& name : names) {
+    const int64_t hundredths = shareInHundredths(name.nameBytes, summary.bytes);
+    rows.reserve(kFixedRowBytes + 8 * CRowWriter::kLongestNumber + name.name.size());
+    rows.literal("<tr data-order=\"");
+    rows.number(order++);
+    rows.literal("\"><td>");
+    rows.escaped(name.name);
+    if (name.attribute)
+      rows.literal("</td><td>attribute</td><td class=\"number\" data-value=\"");
+    else
+      rows.literal("</td><td>element</td><td class=\"number\" data-value=\"");
+    rows.number(name.occurrences);
+    rows.literal("\">");
+    rows.number(name.occurrences);
+    rows.literal("</td><td class=\"number\" data-value=\"");
+    rows.number(name.nameBytes);
+    rows.literal("\">");
+    rows.number(name.nameBytes);
+    rows.literal("</td><td class=\"number\" data-value=\"");
+    rows.number(hundredths);
+    rows.literal("\">");
+    rows.hundredths(hundredths);
+    rows.literal("</td><td data-value=\"");
+    rows.number(hundredths);
+    rows.literal("\"><span class=\"bar\"><span style=\"width: ");
+    rows.hundredths(hundredths);
+    rows.literal("\"></span></span></td></tr>\n");
   }
+  rows.flush();
   page += "</tbody>\n</table>\n";
   const std::string_view script = findEmbeddedTemplate(kSortScript).bytes;
   std::string sorting(script.substr(script.find("<script"), script.find("</script>") + 9 - script.find("<script")));
   const std::string index = "getElementById(\"index\")";
   sorting.replace(sorting.find(index), index.size(), "getElementById(\"names\")");
   page += sorting + "\n";
+}
+
+// The rows of the corpus tree, one per path in the listing's order.
+void writeTreeRows(const CCorpusListing& listing, const CCorpusSummary& summary, CRowWriter& rows) {
+  const int limit = listing.tree().enumerationLimit();
+  listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+    const char* kind = valueKindName(node.kindByCounts());
+    const char* datatype = corpusDatatypeName(node);
+    rows.reserve(kFixedRowBytes + 6 * CRowWriter::kLongestNumber + node.name.size() + std::strlen(kind) +
+                 std::strlen(datatype));
+    if (node.attribute)
+      rows.literal("<tr><td class=\"attribute\" style=\"padding-left: ");
+    else
+      rows.literal("<tr><td style=\"padding-left: ");
+    rows.number(8 + 16 * (level + (node.attribute ? 1 : 0)));
+    if (node.attribute)
+      rows.literal("px\">@");
+    else
+      rows.literal("px\">&lt;");
+    rows.escaped(node.name);
+    if (node.attribute)
+      rows.literal("</td><td class=\"number\">");
+    else
+      rows.literal("&gt;</td><td class=\"number\">");
+    rows.number(node.documents);
+    rows.literal("</td><td class=\"number\">");
+    rows.share(node.documents, summary.merged);
+    rows.literal("</td><td class=\"number\">");
+    rows.number(node.occurrences);
+    rows.literal("</td><td class=\"number\">");
+    rows.number(node.minPerParent());
+    rows.literal("</td><td class=\"number\">");
+    rows.number(node.maxPerParent);
+    if (node.required())
+      rows.literal("</td><td>required</td><td>");
+    else
+      rows.literal("</td><td>optional</td><td>");
+    rows.text(kind);
+    rows.literal("</td><td>");
+    rows.text(datatype);
+    writeValueCells(node, limit, rows);
+  });
 }
 
 }  // namespace
@@ -326,53 +372,15 @@ void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summar
               escapeHtml(nameToUtf8(input.status)) + "</td></tr>\n";
     page += "</tbody>\n</table>\n";
   }
-  writeNamesTable(names, summary, page, sink);
+  CRowWriter rows(sink);  // for both tables: a corpus may have a million paths
+  writeNamesTable(names, summary, page, rows);
   page += "<h2>Corpus tree</h2>\n<table class=\"corpus\" id=\"tree\">\n<thead>\n<tr><th>Path</th><th>Documents</th>"
           "<th>Share of documents</th><th>Occurrences</th><th>Per parent, fewest</th><th>Per parent, most</th>"
           "<th>Required</th><th>Kind</th><th>Datatype</th><th>Distinct values</th><th>Values</th></tr>\n</thead>\n"
           "<tbody>\n";
   page.flush();
-  {
-    CRowWriter rows(sink);
-    const int limit = listing.tree().enumerationLimit();
-    listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-      const char* kind = valueKindName(node.kindByCounts());
-      const char* datatype = corpusDatatypeName(node);
-      rows.reserve(kFixedRowBytes + 6 * CRowWriter::kLongestNumber + node.name.size() + std::strlen(kind) +
-                   std::strlen(datatype));
-      if (node.attribute)
-        rows.literal("<tr><td class=\"attribute\" style=\"padding-left: ");
-      else
-        rows.literal("<tr><td style=\"padding-left: ");
-      rows.number(8 + 16 * (level + (node.attribute ? 1 : 0)));
-      if (node.attribute)
-        rows.literal("px\">@");
-      else
-        rows.literal("px\">&lt;");
-      rows.escaped(node.name);
-      if (node.attribute)
-        rows.literal("</td><td class=\"number\">");
-      else
-        rows.literal("&gt;</td><td class=\"number\">");
-      rows.number(node.documents);
-      rows.literal("</td><td class=\"number\">");
-      rows.share(node.documents, summary.merged);
-      rows.literal("</td><td class=\"number\">");
-      rows.number(node.occurrences);
-      rows.literal("</td><td class=\"number\">");
-      rows.number(node.minPerParent());
-      rows.literal("</td><td class=\"number\">");
-      rows.number(node.maxPerParent);
-      if (node.required())
-        rows.literal("</td><td>required</td><td>");
-      else
-        rows.literal("</td><td>optional</td><td>");
-      rows.text(kind);
-      rows.literal("</td><td>");
-      rows.text(datatype);
-      writeValueCells(node, limit, rows);
-    });
-  }
+  writeTreeRows(listing, summary, rows);
+  rows.flush();
   page += findEmbeddedTemplate(kCorpusEnd).bytes;
 }
 
