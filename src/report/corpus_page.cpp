@@ -148,7 +148,9 @@ class CRowWriter {
     this->text(shown);
   }
 
-  static constexpr size_t kBlock = 64 * 1024;
+  // Well above the report file's stream buffer (64 KiB): stdio writes most
+  // of a piece that large straight to the file instead of copying it.
+  static constexpr size_t kBlock = 256 * 1024;
   const CTextSink& m_sink;
   std::unique_ptr<char[]> m_buffer;
   size_t m_size = kBlock;
