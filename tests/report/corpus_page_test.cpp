@@ -88,6 +88,37 @@ TEST(CorpusPage, NamesAndValuesEscapedAndCut) {
   EXPECT_NE(page.find("px\">&lt;{urn:a&amp;&quot;b}v&gt;</td>"), std::string::npos) << page;
 }
 
+// A corpus whose tables take more than one buffer of rows: every row whole
+// and in its table, the tables and the text between them in page order.
+TEST(CorpusPage, TablesLongerThanOneBuffer) {
+  constexpr int kNames = 1500;
+  std::string document = "<r>";
+  for (int i = 0; i < kNames; ++i) document += "<e" + std::to_string(i) + " a" + std::to_string(i) + "='v'/>";
+  document += "</r>";
+  const std::string page = pageOf(document.c_str(), 12);
+  ASSERT_GT(page.size(), size_t{1} << 20);
+  const size_t names = page.find("id=\"names\"");
+  const size_t tree = page.find("id=\"tree\"");
+  const size_t end = page.rfind("</tbody>\n</table>");
+  ASSERT_NE(names, std::string::npos);
+  ASSERT_NE(tree, std::string::npos);
+  EXPECT_LT(page.find("getElementById(\"names\")", names), tree);
+  for (int i = 0; i < kNames; ++i) {
+    const std::string n = std::to_string(i);
+    for (const std::string& row :
+         {"<td>e" + n + "</td><td>element</td><td class=\"number\" data-value=\"1\">1</td>",
+          "<td>a" + n + "</td><td>attribute</td><td class=\"number\" data-value=\"1\">1</td>"}) {
+      const size_t at = page.find(row, names);
+      EXPECT_LT(at, tree) << row;
+    }
+    const size_t element = page.find("px\">&lt;e" + n + "&gt;</td><td class=\"number\">1</td>", tree);
+    const size_t attribute = page.find("px\">@a" + n + "</td><td class=\"number\">1</td>", tree);
+    EXPECT_LT(element, attribute) << n;
+    EXPECT_LT(attribute, end) << n;
+  }
+  EXPECT_EQ(page.find("</tr>", end), std::string::npos);
+}
+
 // The names table: each expanded name over its paths, its written names'
 // bytes by the naming figures' rule (an element with an end tag twice, the
 // prefix counted as written), most bytes first.
