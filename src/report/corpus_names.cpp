@@ -1,26 +1,61 @@
 #include "report/corpus_names.h"
 
 #include <algorithm>
-#include <map>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 #include "corpus/corpus_tree.h"
 
+namespace {
+
+// The names gathered so far, found by the hash each node keeps of its name
+// (open addressing over indexes into the list): a corpus may have many
+// thousands of names, and a tree keyed by strings compares long shared
+// prefixes ("{http://...}") at every step.
+class CNameIndex {
+ public:
+  explicit CNameIndex(size_t nodes) : m_slots(std::bit_ceil(nodes * 2 + 2), kFree) { m_names.reserve(nodes); }
+
+  CCorpusName& of(const CCorpusNode& node) {
+    const uint32_t hash = node.hash ^ (node.attribute ? 0x9E3779B9u : 0u);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      if (m_slots[slot] == kFree) {
+        m_slots[slot] = static_cast<uint32_t>(m_names.size());
+        m_names.push_back(CCorpusName{node.name, node.attribute, 0, 0});
+        return m_names.back();
+      }
+      CCorpusName& name = m_names[m_slots[slot]];
+      if (name.attribute == node.attribute && name.name == node.name) return name;
+    }
+  }
+  std::vector<CCorpusName> take() { return std::move(m_names); }
+
+ private:
+  static constexpr uint32_t kFree = ~uint32_t{0};
+  std::vector<uint32_t> m_slots;  // at most half full
+  std::vector<CCorpusName> m_names;
+};
+
+}  // namespace
+
 std::vector<CCorpusName> corpusNamesOf(const CCorpusListing& listing) {
-  std::map<std::pair<bool, std::string_view>, CCorpusName> byName;
+  size_t nodes = 0;
+  listing.forEach([&](const CCorpusNode&, int32_t, const CChildOrder*) { ++nodes; });
+  CNameIndex index(nodes);
   listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
-    CCorpusName& name = byName[{node.attribute, node.name}];
-    name.name = node.name;
-    name.attribute = node.attribute;
+    CCorpusName& name = index.of(node);
     name.occurrences += node.occurrences;
     name.nameBytes += node.nameBytes;
   });
-  std::vector<CCorpusName> names;
-  names.reserve(byName.size());
-  for (const auto& entry : byName) names.push_back(entry.second);
-  // byName is in (kind, name) order already: a stable sort keeps it for ties.
-  std::stable_sort(names.begin(), names.end(),
-                   [](const CCorpusName& a, const CCorpusName& b) { return a.nameBytes > b.nameBytes; });
+  std::vector<CCorpusName> names = index.take();
+  // (kind, name) is unique: one sort gives a total order.
+  std::sort(names.begin(), names.end(), [](const CCorpusName& a, const CCorpusName& b) {
+    if (a.nameBytes != b.nameBytes) return a.nameBytes > b.nameBytes;
+    if (a.attribute != b.attribute) return b.attribute;
+    return a.name < b.name;
+  });
   return names;
 }
 

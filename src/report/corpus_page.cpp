@@ -3,9 +3,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "model/value_kind.h"
@@ -23,36 +24,84 @@ constexpr int kCorpusHead = 162;
 constexpr int kCorpusEnd = 163;
 constexpr int kSortScript = 161;  // the index's: it sorts the table of id "index"
 
-// A row's bytes beside its name, numbers, kind and datatype (with room to spare).
+// A table row's bytes beside its name, numbers, kind and datatype (with room to spare).
 constexpr size_t kFixedRowBytes = 512;
 
 std::string summaryRow(const std::string& label, const std::string& value) {
   return "<tr><th scope=\"row\">" + label + "</th><td class=\"number\">" + value + "</td></tr>\n";
 }
 
-// The rows of the tree, through a cursor into a buffer with room for a
-// whole row reserved first: a corpus may have a million paths, and literals
-// of known length copy without a call.
+// A name needs converting or escaping for the page; most are plain ASCII
+// with nothing to escape, and go as they are. Eight bytes at a time: a
+// corpus may have a million names and values.
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> special{};
+  for (int c = 0x80; c < 0x100; ++c) special[static_cast<size_t>(c)] = true;
+  for (const unsigned char c : {'&', '<', '>', '"'}) special[c] = true;
+  return special;
+}();
+// Some byte of the eight at `bytes` is special.
+bool hasSpecialByte(const char* bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if ((word & kHigh) != 0) return true;
+  // Some byte is zero (every byte being below 0x80).
+  const auto hasZeroByte = [](uint64_t value) { return ((value - kOnes) & ~value & kHigh) != 0; };
+  // b | 2 is '>' only for '<' and '>', b | 4 is '&' only for '"' and '&'.
+  return hasZeroByte((word | 2 * kOnes) ^ ('>' * kOnes)) || hasZeroByte((word | 4 * kOnes) ^ ('&' * kOnes));
+}
+bool needsEscape(std::string_view text) {
+  if (text.size() < 8) {
+    for (const char c : text)
+      if (kSpecial[static_cast<unsigned char>(c)]) return true;
+    return false;
+  }
+  for (size_t i = 0; i + 8 < text.size(); i += 8)
+    if (hasSpecialByte(text.data() + i)) return true;
+  return hasSpecialByte(text.data() + text.size() - 8);  // the last eight, whatever was seen before
+}
+
+// A share in hundredths of a percent (not below 0) as "12.34%", written at
+// `out` (room for CRowWriter::kLongestNumber + 4 bytes); returns its end.
+char* writeHundredths(char* out, int64_t hundredths) {
+  out = std::to_chars(out, out + 20, hundredths / 100).ptr;
+  const int64_t rest = hundredths % 100;
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + rest / 10);
+  *out++ = static_cast<char>('0' + rest % 10);
+  *out++ = '%';
+  return out;
+}
+
+// The rows of the tables, through a cursor into a buffer with room for a
+// whole row reserved first: a corpus may have a million paths and as many
+// names, and literals of known length copy without a call. Every write but
+// `escaped` expects the room reserved.
 class CRowWriter {
  public:
-  explicit CRowWriter(const CTextSink& sink) : m_sink(sink), m_buffer(kBlock, '\0') {}
+  explicit CRowWriter(const CTextSink& sink) : m_sink(sink), m_buffer(std::make_unique_for_overwrite<char[]>(kBlock)) {}
   ~CRowWriter() { flush(); }
   CRowWriter(const CRowWriter&) = delete;
   CRowWriter& operator=(const CRowWriter&) = delete;
 
   // Room for `bytes` more; what is held goes to the sink when they do not fit.
   void reserve(size_t bytes) {
-    if (m_used + bytes <= m_buffer.size()) return;
+    if (m_used + bytes <= m_size) return;
     flush();
-    if (bytes > m_buffer.size()) m_buffer.resize(bytes);
+    if (bytes > m_size) {
+      m_buffer = std::make_unique_for_overwrite<char[]>(bytes);
+      m_size = bytes;
+    }
   }
   template <size_t N>
   void literal(const char (&text)[N]) {
-    std::memcpy(m_buffer.data() + m_used, text, N - 1);
+    std::memcpy(m_buffer.get() + m_used, text, N - 1);
     m_used += N - 1;
   }
   void text(std::string_view text) {
-    std::memcpy(m_buffer.data() + m_used, text.data(), text.size());
+    std::memcpy(m_buffer.get() + m_used, text.data(), text.size());
     m_used += text.size();
   }
   void character(char c) { m_buffer[m_used++] = c; }
@@ -61,7 +110,7 @@ class CRowWriter {
       character(static_cast<char>('0' + number));
       return;
     }
-    char* start = m_buffer.data() + m_used;
+    char* start = m_buffer.get() + m_used;
     m_used += static_cast<size_t>(std::to_chars(start, start + kLongestNumber, number).ptr - start);
   }
   // count of total in percent with two decimals.
@@ -70,76 +119,100 @@ class CRowWriter {
       literal("100.00%");
       return;
     }
-    const long long hundredths = total > 0 ? std::llround(percentOf(count, total) * 100) : 0;
-    number(hundredths / 100);
-    const long long rest = hundredths % 100;
-    character('.');
-    character(static_cast<char>('0' + rest / 10));
-    character(static_cast<char>('0' + rest % 10));
-    character('%');
+    hundredths(total > 0 ? std::llround(percentOf(count, total) * 100) : 0);
+  }
+  // A share in hundredths of a percent as "12.34%".
+  void hundredths(int64_t hundredths) {
+    char* start = m_buffer.get() + m_used;
+    m_used += static_cast<size_t>(writeHundredths(start, hundredths) - start);
+  }
+  // Text as the page shows it: UTF-8, escaped. Nothing to do for most
+  // names and values; the rest reserve what they need.
+  void escaped(std::string_view text) {
+    if (needsEscape(text))
+      converted(text);
+    else
+      this->text(text);
   }
   void flush() {
-    if (m_used != 0) m_sink(std::string_view(m_buffer.data(), m_used));
+    if (m_used != 0) m_sink(std::string_view(m_buffer.get(), m_used));
     m_used = 0;
   }
 
   static constexpr size_t kLongestNumber = 24;
 
  private:
-  static constexpr size_t kBlock = 64 * 1024;
+  void converted(std::string_view text) {
+    const std::string shown = escapeHtml(nameToUtf8(text));
+    reserve(shown.size());
+    this->text(shown);
+  }
+
+  // Well above the report file's stream buffer (64 KiB): stdio writes most
+  // of a piece that large straight to the file instead of copying it.
+  static constexpr size_t kBlock = 256 * 1024;
   const CTextSink& m_sink;
-  std::string m_buffer;
+  std::unique_ptr<char[]> m_buffer;
+  size_t m_size = kBlock;
   size_t m_used = 0;
 };
 
-// A name needs converting or escaping for the page; most are plain ASCII
-// with nothing to escape, and go as they are.
-bool needsEscape(std::string_view name) {
-  static const auto kSpecial = [] {
-    std::array<bool, 256> special{};
-    for (int c = 0x80; c < 0x100; ++c) special[static_cast<size_t>(c)] = true;
-    for (const unsigned char c : {'&', '<', '>', '"'}) special[c] = true;
-    return special;
-  }();
-  for (const char c : name)
-    if (kSpecial[static_cast<unsigned char>(c)]) return true;
-  return false;
-}
-
-// At most kShownCharacters characters of a value, then "...".
+// The bytes of a value shown: at most kShownCharacters characters, after
+// which the page writes "...".
 constexpr size_t kShownCharacters = 40;
-std::string shownValue(const std::string& value) {
+size_t shownBytes(std::string_view value) {
+  if (value.size() <= kShownCharacters) return value.size();  // no more characters than bytes
   size_t characters = 0;
   for (size_t i = 0; i < value.size(); ++i) {
     if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;
-    if (characters++ == kShownCharacters) return value.substr(0, i) + "...";
+    if (characters++ == kShownCharacters) return i;
   }
-  return value;
+  return value.size();
 }
 
-// The number of distinct values (exact up to the limit, else "more than N")
+// Room for one value of the values cell beside its text, and for the end
+// of the row after it.
+constexpr size_t kValueBytes = 64 + CRowWriter::kLongestNumber;
+
+// The cells "Distinct values" and "Values" and the end of the row: the
+// number of distinct values (exact up to the limit, else "more than N")
 // and, for a node with at most N, every value with its count; both empty
-// for a node without values.
-std::pair<std::string, std::string> valueCells(const CCorpusNode& node, int limit) {
-  if (!node.hadText || !node.children.empty()) return {};
-  const int64_t distinct = node.distinctValues();
-  if (distinct < 0 || distinct > limit) return {"more than " + std::to_string(limit), ""};
-  std::string values;
-  for (const CValueCount& value : node.values.values()) {
-    if (!values.empty()) values += ", ";
-    values += '"';  // appended piece by piece: no temporary string per value
-    values += escapeHtml(nameToUtf8(shownValue(value.text)));
-    values += "\" (";
-    values += std::to_string(value.count);
-    values += ')';
+// for a node without values. Each value reserves its own room.
+void writeValueCells(const CCorpusNode& node, int limit, CRowWriter& rows) {
+  rows.literal("</td><td class=\"number\">");
+  if (!node.hadText || !node.children.empty()) {
+    rows.literal("</td><td></td></tr>\n");
+    return;
   }
-  return {std::to_string(distinct), values};
+  const int64_t distinct = node.distinctValues();
+  if (distinct < 0 || distinct > limit) {
+    rows.literal("more than ");
+    rows.number(limit);
+    rows.literal("</td><td></td></tr>\n");
+    return;
+  }
+  rows.number(distinct);
+  rows.literal("</td><td>");
+  bool first = true;
+  for (const CValueCount& value : node.values.values()) {
+    rows.reserve(kValueBytes + value.text.size());
+    if (!first) rows.literal(", ");
+    first = false;
+    rows.character('"');
+    const size_t shown = shownBytes(value.text);
+    rows.escaped(std::string_view(value.text).substr(0, shown));
+    if (shown < value.text.size()) rows.literal("...");
+    rows.literal("\" (");
+    rows.number(value.count);
+    rows.character(')');
+  }
+  rows.literal("</td></tr>\n");
 }
 
 // A share in hundredths of a percent as "12.34%".
 std::string shareText(int64_t hundredths) {
-  const std::string rest = std::to_string(hundredths % 100);
-  return std::to_string(hundredths / 100) + (rest.size() == 1 ? ".0" : ".") + rest + "%";
+  char text[CRowWriter::kLongestNumber + 4];
+  return std::string(text, writeHundredths(text, hundredths));
 }
 
 // The corpus's bytes as one stacked bar, its parts' figures beside it.
@@ -168,7 +241,9 @@ void writeByteSplit(const CCorpusByteSplit& split, int64_t total, CChunkedText& 
 }
 
 // The names table, most bytes first; each header sorts it (the index's script).
-void writeNamesTable(const std::vector<CCorpusName>& names, const CCorpusSummary& summary, CChunkedText& page) {
+// Its rows go through `rows`, each buffer flushed before the other writes.
+void writeNamesTable(const std::vector<CCorpusName>& names, const CCorpusSummary& summary, CChunkedText& page,
+                     CRowWriter& rows) {
   page += "<h2>Names</h2>\n<p>Each expanded name over all its paths: the bytes its written names take in the stream "
           "(an element's twice where it has an end tag) and their share of the total bytes. Click a column's header "
           "to sort by it; click again to reverse.</p>\n<table class=\"corpus\" id=\"names\">\n<thead>\n<tr>"
@@ -179,25 +254,85 @@ void writeNamesTable(const std::vector<CCorpusName>& names, const CCorpusSummary
           "<th data-type=\"number\" aria-sort=\"none\"><button type=\"button\">Share of bytes</button></th>"
           "<th data-type=\"number\" aria-sort=\"none\"><button type=\"button\">Share, drawn</button></th>"
           "</tr>\n</thead>\n<tbody>\n";
+  page.flush();
   int64_t order = 0;
   for (const CCorpusName& name : names) {
     const int64_t hundredths = shareInHundredths(name.nameBytes, summary.bytes);
-    const std::string share = std::to_string(hundredths);
-    const std::string shown = shareText(hundredths);
-    const std::string occurrences = std::to_string(name.occurrences);
-    const std::string bytes = std::to_string(name.nameBytes);
-    page += "<tr data-order=\"" + std::to_string(order++) + "\"><td>" + escapeHtml(nameToUtf8(name.name)) + "</td><td>" +
-            (name.attribute ? "attribute" : "element") + "</td><td class=\"number\" data-value=\"" + occurrences +
-            "\">" + occurrences + "</td><td class=\"number\" data-value=\"" + bytes + "\">" + bytes +
-            "</td><td class=\"number\" data-value=\"" + share + "\">" + shown + "</td><td data-value=\"" + share +
-            "\"><span class=\"bar\"><span style=\"width: " + shown + "\"></span></span></td></tr>\n";
+    rows.reserve(kFixedRowBytes + 8 * CRowWriter::kLongestNumber + name.name.size());
+    rows.literal("<tr data-order=\"");
+    rows.number(order++);
+    rows.literal("\"><td>");
+    rows.escaped(name.name);
+    if (name.attribute)
+      rows.literal("</td><td>attribute</td><td class=\"number\" data-value=\"");
+    else
+      rows.literal("</td><td>element</td><td class=\"number\" data-value=\"");
+    rows.number(name.occurrences);
+    rows.literal("\">");
+    rows.number(name.occurrences);
+    rows.literal("</td><td class=\"number\" data-value=\"");
+    rows.number(name.nameBytes);
+    rows.literal("\">");
+    rows.number(name.nameBytes);
+    rows.literal("</td><td class=\"number\" data-value=\"");
+    rows.number(hundredths);
+    rows.literal("\">");
+    rows.hundredths(hundredths);
+    rows.literal("</td><td data-value=\"");
+    rows.number(hundredths);
+    rows.literal("\"><span class=\"bar\"><span style=\"width: ");
+    rows.hundredths(hundredths);
+    rows.literal("\"></span></span></td></tr>\n");
   }
+  rows.flush();
   page += "</tbody>\n</table>\n";
   const std::string_view script = findEmbeddedTemplate(kSortScript).bytes;
   std::string sorting(script.substr(script.find("<script"), script.find("</script>") + 9 - script.find("<script")));
   const std::string index = "getElementById(\"index\")";
   sorting.replace(sorting.find(index), index.size(), "getElementById(\"names\")");
   page += sorting + "\n";
+}
+
+// The rows of the corpus tree, one per path in the listing's order.
+void writeTreeRows(const CCorpusListing& listing, const CCorpusSummary& summary, CRowWriter& rows) {
+  const int limit = listing.tree().enumerationLimit();
+  listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
+    const char* kind = valueKindName(node.kindByCounts());
+    const char* datatype = corpusDatatypeName(node);
+    rows.reserve(kFixedRowBytes + 6 * CRowWriter::kLongestNumber + node.name.size() + std::strlen(kind) +
+                 std::strlen(datatype));
+    if (node.attribute)
+      rows.literal("<tr><td class=\"attribute\" style=\"padding-left: ");
+    else
+      rows.literal("<tr><td style=\"padding-left: ");
+    rows.number(8 + 16 * (level + (node.attribute ? 1 : 0)));
+    if (node.attribute)
+      rows.literal("px\">@");
+    else
+      rows.literal("px\">&lt;");
+    rows.escaped(node.name);
+    if (node.attribute)
+      rows.literal("</td><td class=\"number\">");
+    else
+      rows.literal("&gt;</td><td class=\"number\">");
+    rows.number(node.documents);
+    rows.literal("</td><td class=\"number\">");
+    rows.share(node.documents, summary.merged);
+    rows.literal("</td><td class=\"number\">");
+    rows.number(node.occurrences);
+    rows.literal("</td><td class=\"number\">");
+    rows.number(node.minPerParent());
+    rows.literal("</td><td class=\"number\">");
+    rows.number(node.maxPerParent);
+    if (node.required())
+      rows.literal("</td><td>required</td><td>");
+    else
+      rows.literal("</td><td>optional</td><td>");
+    rows.text(kind);
+    rows.literal("</td><td>");
+    rows.text(datatype);
+    writeValueCells(node, limit, rows);
+  });
 }
 
 }  // namespace
@@ -239,63 +374,15 @@ void writeCorpusPage(const CCorpusListing& listing, const CCorpusSummary& summar
               escapeHtml(nameToUtf8(input.status)) + "</td></tr>\n";
     page += "</tbody>\n</table>\n";
   }
-  writeNamesTable(names, summary, page);
+  CRowWriter rows(sink);  // for both tables: a corpus may have a million paths
+  writeNamesTable(names, summary, page, rows);
   page += "<h2>Corpus tree</h2>\n<table class=\"corpus\" id=\"tree\">\n<thead>\n<tr><th>Path</th><th>Documents</th>"
           "<th>Share of documents</th><th>Occurrences</th><th>Per parent, fewest</th><th>Per parent, most</th>"
           "<th>Required</th><th>Kind</th><th>Datatype</th><th>Distinct values</th><th>Values</th></tr>\n</thead>\n"
           "<tbody>\n";
   page.flush();
-  {
-    CRowWriter rows(sink);
-    std::string escaped;
-    listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder*) {
-      std::string_view name = node.name;
-      if (needsEscape(name)) {
-        escaped = escapeHtml(nameToUtf8(name));
-        name = escaped;
-      }
-      const char* kind = valueKindName(node.kindByCounts());
-      const char* datatype = corpusDatatypeName(node);
-      const auto [distinct, values] = valueCells(node, listing.tree().enumerationLimit());
-      rows.reserve(kFixedRowBytes + 6 * CRowWriter::kLongestNumber + name.size() + std::strlen(kind) +
-                   std::strlen(datatype) + distinct.size() + values.size());
-      if (node.attribute)
-        rows.literal("<tr><td class=\"attribute\" style=\"padding-left: ");
-      else
-        rows.literal("<tr><td style=\"padding-left: ");
-      rows.number(8 + 16 * (level + (node.attribute ? 1 : 0)));
-      if (node.attribute)
-        rows.literal("px\">@");
-      else
-        rows.literal("px\">&lt;");
-      rows.text(name);
-      if (node.attribute)
-        rows.literal("</td><td class=\"number\">");
-      else
-        rows.literal("&gt;</td><td class=\"number\">");
-      rows.number(node.documents);
-      rows.literal("</td><td class=\"number\">");
-      rows.share(node.documents, summary.merged);
-      rows.literal("</td><td class=\"number\">");
-      rows.number(node.occurrences);
-      rows.literal("</td><td class=\"number\">");
-      rows.number(node.minPerParent());
-      rows.literal("</td><td class=\"number\">");
-      rows.number(node.maxPerParent);
-      if (node.required())
-        rows.literal("</td><td>required</td><td>");
-      else
-        rows.literal("</td><td>optional</td><td>");
-      rows.text(kind);
-      rows.literal("</td><td>");
-      rows.text(datatype);
-      rows.literal("</td><td class=\"number\">");
-      rows.text(distinct);
-      rows.literal("</td><td>");
-      rows.text(values);
-      rows.literal("</td></tr>\n");
-    });
-  }
+  writeTreeRows(listing, summary, rows);
+  rows.flush();
   page += findEmbeddedTemplate(kCorpusEnd).bytes;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -51,6 +52,71 @@ TEST(CorpusPage, DistinctValuesAndTheirCounts) {
 
   const std::string few = pageOf(document.c_str(), 1);
   EXPECT_NE(few.find("<td class=\"number\">more than 1</td><td></td>"), std::string::npos) << few;
+}
+
+// Names and values as the page shows them: escaped wherever the special
+// character falls (within the first eight bytes, in the last eight, past
+// them, beyond the cut), cut after 40 characters however many bytes each
+// takes, and left alone when there is nothing to escape.
+TEST(CorpusPage, NamesAndValuesEscapedAndCut) {
+  const std::string e45 = [] {
+    std::string text;
+    for (int i = 0; i < 45; ++i) text += "\xC3\xA9";  // é
+    return text;
+  }();
+  const struct {
+    std::string written;  // in the document, inside k='...'
+    std::string shown;
+  } cases[] = {
+      {"a&lt;b", "a&lt;b"},
+      {"abcdefg&amp;", "abcdefg&amp;"},
+      {"abcdefgh\"", "abcdefgh&quot;"},
+      {"abcdefghijklmnop&gt;q", "abcdefghijklmnop&gt;q"},
+      {"plain value past eight", "plain value past eight"},
+      {e45, e45.substr(0, 80) + "..."},
+      {std::string(38, 'x') + "&lt;&gt;yyy", std::string(38, 'x') + "&lt;&gt;..."},
+      {std::string(45, 'z') + "&amp;", std::string(40, 'z') + "..."},
+  };
+  std::string document = "<r xmlns:p='urn:a&amp;\"b'><p:v/>";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    document += "<e" + std::to_string(i) + " k='" + cases[i].written + "'/>";
+  document += "</r>";
+  const std::string page = pageOf(document.c_str(), 12);
+  for (const auto& c : cases)
+    EXPECT_NE(page.find("<td>\"" + c.shown + "\" (1)</td></tr>\n"), std::string::npos) << c.shown << "\n" << page;
+  EXPECT_NE(page.find("<td>{urn:a&amp;&quot;b}v</td><td>element</td>"), std::string::npos) << page;
+  EXPECT_NE(page.find("px\">&lt;{urn:a&amp;&quot;b}v&gt;</td>"), std::string::npos) << page;
+}
+
+// A corpus whose tables take more than one buffer of rows: every row whole
+// and in its table, the tables and the text between them in page order.
+TEST(CorpusPage, TablesLongerThanOneBuffer) {
+  constexpr int kNames = 1500;
+  std::string document = "<r>";
+  for (int i = 0; i < kNames; ++i) document += "<e" + std::to_string(i) + " a" + std::to_string(i) + "='v'/>";
+  document += "</r>";
+  const std::string page = pageOf(document.c_str(), 12);
+  ASSERT_GT(page.size(), size_t{1} << 20);
+  const size_t names = page.find("id=\"names\"");
+  const size_t tree = page.find("id=\"tree\"");
+  const size_t end = page.rfind("</tbody>\n</table>");
+  ASSERT_NE(names, std::string::npos);
+  ASSERT_NE(tree, std::string::npos);
+  EXPECT_LT(page.find("getElementById(\"names\")", names), tree);
+  for (int i = 0; i < kNames; ++i) {
+    const std::string n = std::to_string(i);
+    for (const std::string& row :
+         {"<td>e" + n + "</td><td>element</td><td class=\"number\" data-value=\"1\">1</td>",
+          "<td>a" + n + "</td><td>attribute</td><td class=\"number\" data-value=\"1\">1</td>"}) {
+      const size_t at = page.find(row, names);
+      EXPECT_LT(at, tree) << row;
+    }
+    const size_t element = page.find("px\">&lt;e" + n + "&gt;</td><td class=\"number\">1</td>", tree);
+    const size_t attribute = page.find("px\">@a" + n + "</td><td class=\"number\">1</td>", tree);
+    EXPECT_LT(element, attribute) << n;
+    EXPECT_LT(attribute, end) << n;
+  }
+  EXPECT_EQ(page.find("</tr>", end), std::string::npos);
 }
 
 // The names table: each expanded name over its paths, its written names'
