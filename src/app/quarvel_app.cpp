@@ -41,9 +41,10 @@
 #include "report/statistical_dump.h"
 
 namespace {
-// The analysis leaveLastAnalysisToExit() keeps: still referenced when the
-// process ends, so that leak checkers do not count it.
+// The analysis and the corpus view leaveLastAnalysisToExit() keeps: still
+// referenced when the process ends, so that leak checkers do not count them.
 CAppLogic* g_pLeftToExit = nullptr;
+CCorpusBuilder* g_pCorpusLeftToExit = nullptr;
 
 constexpr int kUsageStatus = 2;
 
@@ -658,6 +659,12 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   if (listedDirectories) logText(2, summary);
   if (m_inputs.size() > 1) writeIndex();
   if (m_pCorpus && !m_inputs.empty()) writeCorpus(m_inputs.size() > 1);
+  // Freeing a corpus of many paths node by node takes longer than the
+  // process's end takes to drop it whole.
+  if (m_bLeaveLastAnalysis && m_pCorpus) {
+    delete g_pCorpusLeftToExit;
+    g_pCorpusLeftToExit = m_pCorpus.release();
+  }
 
   if (interruptRequested()) return 128 + interruptSignal();
   return m_bAnyFailed ? 1 : 0;

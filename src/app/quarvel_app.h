@@ -48,9 +48,9 @@ class QuarvelApp {
   // analysed and reported, 1 when any failed, 2 for a usage error (nothing
   // is analysed then), 130 after Ctrl-C.
   int run(const std::vector<std::string>& arguments);
-  // For a process that ends right after run(): the last analysis is left
-  // for the process's end to free (freeing a large tree node by node takes
-  // about as long as writing its report).
+  // For a process that ends right after run(): the last analysis and the
+  // corpus view are left for the process's end to free (freeing a large
+  // tree node by node takes about as long as writing its report).
   void leaveLastAnalysisToExit() { m_bLeaveLastAnalysis = true; }
   // Every analyser of the run reads its input in pieces of this many bytes
   // (see CAppLogic::setReadSize); for the tests that show that no output
