@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -57,7 +58,7 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
   CSchemaGrammar grammar;
   const size_t keep = static_cast<size_t>(listing.tree().enumerationLimit()) + 1;
   std::vector<CUnion> unions;
-  std::map<std::string, size_t> byKey;  // the form by element: element index by key
+  std::unordered_map<std::string_view, size_t> byKey;  // the form by element: element index by key
   std::unordered_map<const CCorpusNode*, size_t> indexOf;
   listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder* order) {
     if (node.attribute) return;
@@ -83,7 +84,7 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
     element.node = all.nodes.front();
 
     // Attributes: required where every context requires them.
-    std::map<std::string, std::pair<CSchemaAttribute, size_t>> attributes;  // by key, with its contexts
+    std::map<std::string_view, std::pair<CSchemaAttribute, size_t>> attributes;  // by key, with its contexts
     for (const CCorpusNode* node : all.nodes)
       for (const CCorpusNode* attribute : node->attributes.unordered()) {
         auto& [into, contexts] = attributes.try_emplace(attribute->name, CSchemaAttribute{attribute, true, CSchemaValues(keep)}, 0).first->second;
@@ -93,7 +94,7 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
       }
     for (auto& [key, attribute] : attributes) {
       if (attribute.second != all.nodes.size()) attribute.first.required = false;
-      element.attributes.push_back(attribute.first);
+      element.attributes.push_back(std::move(attribute.first));
     }
 
     for (const CCorpusNode* node : all.nodes) {
@@ -129,8 +130,16 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
       element.children.push_back(children.at(index));
   }
 
+  // A name that one attribute has alone pools its own values, with no copy.
+  std::unordered_map<std::string_view, size_t> attributesNamed;
+  for (const CSchemaElement& element : grammar.elements)
+    for (const CSchemaAttribute& attribute : element.attributes) ++attributesNamed[attribute.node->name];
   for (CSchemaElement& element : grammar.elements)
     for (CSchemaAttribute& attribute : element.attributes) {
+      if (attributesNamed[attribute.node->name] == 1) {
+        attribute.pooled = &attribute.values;
+        continue;
+      }
       CSchemaValues& pooled = grammar.attributeValues.try_emplace(attribute.node->name, CSchemaValues(keep)).first->second;
       pooled.seen = pooled.seen || attribute.values.seen;
       pooled.forms &= attribute.values.forms;

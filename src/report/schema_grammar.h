@@ -64,7 +64,9 @@ struct CSchemaElement {
 struct CSchemaGrammar {
   std::vector<CSchemaElement> elements;  // in canonical order from the document elements down
   std::vector<CSchemaChild> start;       // the document elements
-  std::map<std::string, CSchemaValues> attributeValues;  // by expanded name, over every element
+  // By expanded name, over every element, for the names that several
+  // attributes share (an attribute alone of its name pools its own values).
+  std::map<std::string, CSchemaValues> attributeValues;
 };
 
 // In the form by element, the nodes of one expanded name are one element

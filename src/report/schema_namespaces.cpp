@@ -27,7 +27,9 @@ CSchemaNamespaces::CSchemaNamespaces(const CCorpusListing& listing) {
   std::set<std::string, std::less<>> attributeUris;
   listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
     if (node.attribute) {
-      if (!node.uri().empty()) attributeUris.emplace(node.uri());
+      // Looked up first: emplace would build a string for every attribute.
+      const std::string_view uri = node.uri();
+      if (!uri.empty() && attributeUris.find(uri) == attributeUris.end()) attributeUris.emplace(uri);
       return;
     }
     auto uses = elementUses.find(node.uri());
