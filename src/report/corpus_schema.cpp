@@ -91,10 +91,18 @@ class CPatternWriter {
   }
 
   void nameElements(SchemaForm form) {
-    // A local name that several element names share keeps its prefix.
+    // A local name that several element names share keeps its prefix:
+    // counted for the local names of named elements only (most elements of
+    // a wide document are written inline).
     std::unordered_map<std::string_view, int> locals;
-    if (form == SchemaForm::kByElement)
-      for (const CSchemaElement& element : m_grammar.elements) ++locals[element.node->local()];
+    if (form == SchemaForm::kByElement) {
+      for (size_t e = 0; e < m_grammar.elements.size(); ++e)
+        if (!m_inline[e]) locals.try_emplace(m_grammar.elements[e].node->local(), 0);
+      for (const CSchemaElement& element : m_grammar.elements) {
+        const auto local = locals.find(element.node->local());
+        if (local != locals.end()) ++local->second;
+      }
+    }
     std::string wanted;
     for (size_t e = 0; e < m_grammar.elements.size(); ++e) {
       if (m_inline[e]) continue;
