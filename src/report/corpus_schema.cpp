@@ -175,9 +175,9 @@ class CPatternWriter {
     m_layout.atom(m_references[child.element], cardinality);
   }
 
-  // Its attributes, then its content: the children (in a group of their
-  // own where they interleave after attributes), mixed, a datatype or
-  // empty; in a list where that makes more than one part.
+  // Its attributes, then its content: its children (one group where they
+  // are mixed with text or interleave, in parentheses after attributes),
+  // its datatype, or empty; a list where that makes more than one part.
   void elementPattern(size_t e, char cardinality) {
     const CSchemaElement& element = m_grammar.elements[e];
     const std::vector<CSchemaChild>& children = element.children;

@@ -114,7 +114,7 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
     CSchemaElement& element = grammar.elements[e];
     contexts.clear();
     for (size_t at = firstStep[e]; at < firstStep[e + 1]; ++at) contexts.push_back(steps[stepsOf[at]].node);
-    const CElementStep& only = steps[stepsOf[firstStep[e]]];  // the first, and the only one of one context
+    const CElementStep& only = steps[stepsOf[firstStep[e]]];  // its first step: its only one in one context
     element.node = only.node;
 
     // Attributes: required where every context requires them.

@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,9 +65,9 @@ struct CSchemaElement {
 struct CSchemaGrammar {
   std::vector<CSchemaElement> elements;  // in canonical order from the document elements down
   std::vector<CSchemaChild> start;       // the document elements
-  // The pooled values, by expanded name, over every element. Once a pool
-  // holds too many distinct values to be complete it makes no value list,
-  // and the values of further attributes are not merged into it.
+  // The pooled values, by expanded name (viewing the corpus nodes' names),
+  // over every element. Once a pool holds too many distinct values to be
+  // complete it makes no value list, and no further values are merged in.
   std::unordered_map<std::string_view, CSchemaValues> attributeValues;
 };
 
