@@ -125,6 +125,20 @@ TEST(SchemaLayout, WrapsWithinOneHundredColumns) {
   appendDefinition(out, "start", "=", layout);
   EXPECT_LE(longestLine(out), kSchemaColumns);
   EXPECT_EQ(out.substr(0, 9), "start =\n ");
+  // Columns are characters: 100 of them on a line of more bytes still fit,
+  // one more does not.
+  for (const size_t letters : {size_t{100}, size_t{101}}) {
+    std::string name;
+    for (size_t i = 0; i < letters - std::string_view("e = element  { empty }").size(); ++i) name += "\xC3\xA9";
+    layout.clear();
+    layout.text() += "element " + name;
+    layout.openBlock();
+    layout.atom("empty");
+    layout.close();
+    out.clear();
+    appendDefinition(out, "e", "=", layout);
+    EXPECT_EQ(out.find("{\n") == std::string::npos, letters == 100) << letters;
+  }
 }
 
 // The schema of small corpora: names, datatypes, the union by element name.
