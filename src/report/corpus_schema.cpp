@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,34 +23,46 @@ constexpr size_t kDeepestInline = 6;
 
 // Writes the patterns of a grammar: an element referred to from one place
 // only is written there, inline, unless that nests it too deep; every other
-// element gets a named pattern.
+// element gets a named pattern. Each pattern is laid out in one CLayout
+// that is built afresh (its arrays kept) for every definition.
 class CPatternWriter {
  public:
   CPatternWriter(const CSchemaGrammar& grammar, const CSchemaNamespaces& names, SchemaForm form, int listLimit)
-      : m_grammar(grammar), m_names(names), m_nListLimit(listLimit), m_patternNames(grammar.elements.size()) {
+      : m_grammar(grammar), m_names(names), m_nListLimit(listLimit), m_references(grammar.elements.size()) {
     chooseInline();
     nameElements(form);
     nameValueLists();
   }
 
-  CLayout startPattern() const {
-    std::vector<CLayout> choices;
-    for (const CSchemaChild& child : m_grammar.start) choices.push_back(CLayout::atom(reference(child.element)));
-    if (choices.empty()) return CLayout::atom("notAllowed");
-    if (choices.size() == 1) return std::move(choices.front());
-    return CLayout::list("|", std::move(choices), false, true);
-  }
-  // The named elements, in canonical order, with their patterns.
+  // `start` and then the named elements, in canonical order, and the
+  // shared value lists, each handed to `visit` with its pattern.
   template <typename Visit>
-  void forEachNamed(Visit&& visit) const {
-    for (size_t e = 0; e < m_grammar.elements.size(); ++e)
-      if (!m_inline[e]) visit(reference(e), elementPattern(e, 0));
-    for (const auto& [list, shared] : m_lists)
-      if (!shared.name.empty()) visit(rncIdentifier(shared.name), listPattern(list));
+  void forEachDefinition(Visit&& visit) {
+    m_layout.clear();
+    startPattern();
+    visit(std::string_view("start"), m_layout);
+    for (size_t e = 0; e < m_grammar.elements.size(); ++e) {
+      if (m_inline[e]) continue;
+      m_layout.clear();
+      elementPattern(e, 0);
+      visit(std::string_view(m_references[e]), m_layout);
+    }
+    for (const auto& [list, shared] : m_lists) {
+      if (shared.name.empty()) continue;
+      m_layout.clear();
+      listPattern(list);
+      visit(std::string_view(shared.name), m_layout);
+    }
   }
 
  private:
-  std::string reference(size_t element) const { return rncIdentifier(m_patternNames[element]); }
+  void startPattern() {
+    const std::vector<CSchemaChild>& start = m_grammar.start;
+    if (start.empty()) return m_layout.atom("notAllowed");
+    if (start.size() > 1) m_layout.openList('|', false, true);
+    for (const CSchemaChild& child : start) m_layout.atom(m_references[child.element]);
+    if (start.size() > 1) m_layout.close();
+  }
 
   // Inline where referred to once and not too deep: the depth of an inline
   // element is its one referrer's plus one, named patterns start at 0.
@@ -78,118 +91,149 @@ class CPatternWriter {
   }
 
   void nameElements(SchemaForm form) {
-    // A local name that several element names share keeps its prefix.
-    std::map<std::string_view, int> locals;
-    if (form == SchemaForm::kByElement)
-      for (const CSchemaElement& element : m_grammar.elements) ++locals[element.node->local()];
+    // A local name that several element names share keeps its prefix:
+    // counted for the local names of named elements only (most elements of
+    // a wide document are written inline).
+    std::unordered_map<std::string_view, int> locals;
+    if (form == SchemaForm::kByElement) {
+      for (size_t e = 0; e < m_grammar.elements.size(); ++e)
+        if (!m_inline[e]) locals.try_emplace(m_grammar.elements[e].node->local(), 0);
+      for (const CSchemaElement& element : m_grammar.elements) {
+        const auto local = locals.find(element.node->local());
+        if (local != locals.end()) ++local->second;
+      }
+    }
+    std::string wanted;
     for (size_t e = 0; e < m_grammar.elements.size(); ++e) {
       if (m_inline[e]) continue;
       const CCorpusNode& node = *m_grammar.elements[e].node;
-      std::string wanted;
+      wanted = node.local();
       if (form == SchemaForm::kByPath) {
         // The path's last names, as many as fit.
-        wanted = node.local();
         for (const CCorpusNode* up = node.parent; up != nullptr && up->parent != nullptr; up = up->parent) {
           const std::string_view local = up->local();
           if (local.size() + 1 + wanted.size() > kLongestPatternName) break;
-          wanted = std::string(local) + "." + wanted;
+          wanted.insert(0, 1, '.');
+          wanted.insert(0, local);
         }
-      } else {
-        const std::string_view local = node.local();
+      } else if (const auto shared = locals.find(node.local()); shared != locals.end() && shared->second > 1) {
         const std::string_view prefix = m_names.prefixOf(node);
-        wanted = locals[local] > 1 && !prefix.empty() ? std::string(prefix) + "_" + std::string(local)
-                                                      : std::string(local);
+        if (!prefix.empty()) {
+          wanted.insert(0, 1, '_');
+          wanted.insert(0, prefix);
+        }
       }
-      m_patternNames[e] = m_taken.give(wanted);
+      m_references[e] = rncIdentifier(m_taken.give(wanted));
     }
   }
 
   // A value list that several attributes share is one named pattern,
-  // named after the first of them.
+  // named after the first of them. Each attribute's list is found here
+  // once, by the values it is drawn from.
   void nameValueLists() {
-    auto count = [&](const CSchemaValues& values, const CCorpusNode& node) {
-      std::vector<std::string> list = valueList(values, m_nListLimit);
-      if (list.size() < 2) return;
-      CSharedList& shared = m_lists[std::move(list)];
-      if (++shared.uses == 1) shared.first = &node;
-    };
     for (const CSchemaElement& element : m_grammar.elements)
-      for (const CSchemaAttribute& attribute : element.attributes) count(*attribute.pooled, *attribute.node);
+      for (const CSchemaAttribute& attribute : element.attributes) {
+        auto [found, fresh] = m_listOf.try_emplace(attribute.pooled, nullptr);
+        if (fresh) {
+          std::vector<std::string> list = valueList(*attribute.pooled, m_nListLimit);
+          if (!list.empty()) found->second = &*m_lists.try_emplace(std::move(list)).first;
+        }
+        if (found->second == nullptr || found->second->first.size() < 2) continue;
+        CSharedList& shared = found->second->second;
+        if (++shared.uses == 1) shared.first = attribute.node;
+      }
     for (auto& [list, shared] : m_lists)
-      if (shared.uses > 1) shared.name = m_taken.give(std::string(shared.first->local()) + "-values");
+      if (shared.uses > 1)
+        shared.name = rncIdentifier(m_taken.give(std::string(shared.first->local()) + "-values"));
   }
 
-  static CLayout listPattern(const std::vector<std::string>& list) {
-    std::vector<CLayout> choices;
+  void listPattern(const std::vector<std::string>& list) {
+    if (list.size() > 1) m_layout.openList('|', false, true);
     for (const std::string& value : list) {
-      std::vector<CLayout> pieces;
-      for (std::string& piece : rncLiteralPieces(value, kSchemaColumns / 2)) pieces.push_back(CLayout::atom(std::move(piece)));
-      choices.push_back(pieces.size() == 1 ? std::move(pieces.front()) : CLayout::list("~", std::move(pieces), false, true));
+      const std::vector<std::string> pieces = rncLiteralPieces(value, kSchemaColumns / 2);
+      if (pieces.size() > 1) m_layout.openList('~', false, true);
+      for (const std::string& piece : pieces) m_layout.atom(piece);
+      if (pieces.size() > 1) m_layout.close();
     }
-    return choices.size() == 1 ? std::move(choices.front()) : CLayout::list("|", std::move(choices), false, true);
+    if (list.size() > 1) m_layout.close();
   }
 
   // An attribute's values: a list drawn from every attribute of its name
   // (or its shared pattern), else its datatype. Texts get a datatype only:
   // their vocabularies are open more often (as in a DTD, where only
   // attributes have lists), and lists of them cost held-out documents.
-  CLayout attributeValues(const CSchemaAttribute& attribute) const {
-    std::vector<std::string> list = valueList(*attribute.pooled, m_nListLimit);
-    if (list.empty()) return CLayout::atom(schemaDatatype(attribute.values));
-    const auto shared = m_lists.find(list);
-    if (shared != m_lists.end() && !shared->second.name.empty()) return CLayout::atom(rncIdentifier(shared->second.name));
-    return listPattern(list);
+  void attributeValues(const CSchemaAttribute& attribute) {
+    const CListEntry* list = m_listOf.at(attribute.pooled);
+    if (list == nullptr) return m_layout.atom(schemaDatatype(attribute.values));
+    if (!list->second.name.empty()) return m_layout.atom(list->second.name);
+    listPattern(list->first);
   }
 
-  CLayout childPattern(const CSchemaChild& child) const {
+  void childPattern(const CSchemaChild& child) {
     const char cardinality = child.optional ? (child.repeated ? '*' : '?') : (child.repeated ? '+' : 0);
     if (m_inline[child.element]) return elementPattern(child.element, cardinality);
-    return CLayout::atom(reference(child.element), cardinality);
+    m_layout.atom(m_references[child.element], cardinality);
   }
 
-  CLayout elementPattern(size_t e, char cardinality) const {
+  // Its attributes, then its content: its children (one group where they
+  // are mixed with text or interleave, in parentheses after attributes),
+  // its datatype, or empty; a list where that makes more than one part.
+  void elementPattern(size_t e, char cardinality) {
     const CSchemaElement& element = m_grammar.elements[e];
-    std::vector<CLayout> parts;
+    const std::vector<CSchemaChild>& children = element.children;
+    const bool groupChildren = element.text || (!element.sequence && children.size() > 1);
+    size_t parts = element.attributes.size();
+    if (!children.empty())
+      parts += groupChildren ? 1 : children.size();
+    else if (element.text || parts == 0)
+      ++parts;
+
+    m_layout.text() += "element ";
+    m_names.appendName(m_layout.text(), *element.node);
+    m_layout.openBlock(cardinality);
+    if (parts > 1) m_layout.openList(',', false, false);
     for (const CSchemaAttribute& attribute : element.attributes) {
-      parts.push_back(CLayout::block("attribute " + m_names.nameOf(*attribute.node),
-                                     attributeValues(attribute), attribute.required ? 0 : '?'));
+      m_layout.text() += "attribute ";
+      m_names.appendName(m_layout.text(), *attribute.node);
+      m_layout.openBlock(attribute.required ? 0 : '?');
+      attributeValues(attribute);
+      m_layout.close();
     }
-    if (!element.children.empty()) {
-      std::vector<CLayout> children;
-      for (const CSchemaChild& child : element.children) children.push_back(childPattern(child));
+    if (!children.empty()) {
       if (element.text) {
-        CLayout content = children.size() == 1 ? std::move(children.front())
-                                               : CLayout::list(element.sequence ? "," : "&", std::move(children),
-                                                               false, false);
-        parts.push_back(CLayout::block("mixed", std::move(content)));
-      } else if (element.sequence || children.size() == 1) {
-        for (CLayout& child : children) parts.push_back(std::move(child));
-      } else {
-        parts.push_back(CLayout::list("&", std::move(children), !parts.empty(), false));
+        m_layout.text() += "mixed";
+        m_layout.openBlock();
       }
+      if (groupChildren && children.size() > 1)
+        m_layout.openList(element.sequence ? ',' : '&', !element.text && !element.attributes.empty(), false);
+      for (const CSchemaChild& child : children) childPattern(child);
+      if (groupChildren && children.size() > 1) m_layout.close();
+      if (element.text) m_layout.close();
     } else if (element.text) {
-      parts.push_back(CLayout::atom(schemaDatatype(element.values)));
-    } else if (parts.empty()) {
-      parts.push_back(CLayout::atom("empty"));
+      m_layout.atom(schemaDatatype(element.values));
+    } else if (element.attributes.empty()) {
+      m_layout.atom("empty");
     }
-    std::string head = "element " + m_names.nameOf(*element.node);
-    CLayout content = parts.size() == 1 ? std::move(parts.front()) : CLayout::list(",", std::move(parts), false, false);
-    return CLayout::block(std::move(head), std::move(content), cardinality);
+    if (parts > 1) m_layout.close();
+    m_layout.close();
   }
 
   struct CSharedList {
     size_t uses = 0;
     const CCorpusNode* first = nullptr;
-    std::string name;  // empty unless shared
+    std::string name;  // empty unless shared; as referenced
   };
+  using CListEntry = std::pair<const std::vector<std::string>, CSharedList>;
 
   const CSchemaGrammar& m_grammar;
   const CSchemaNamespaces& m_names;
   int m_nListLimit;
-  std::map<std::vector<std::string>, CSharedList> m_lists;
+  std::map<std::vector<std::string>, CSharedList> m_lists;  // every list written, by its values
+  std::unordered_map<const CSchemaValues*, CListEntry*> m_listOf;  // by pooled values; null: none
   std::vector<bool> m_inline;
-  std::vector<std::string> m_patternNames;  // by element; empty where inline
+  std::vector<std::string> m_references;  // by element, as written; empty where inline
   CPatternNames m_taken;
+  CLayout m_layout;
 };
 
 // The header comment, wrapped within the schema's columns.
@@ -201,14 +245,16 @@ void appendComment(std::string& out, const std::string& text) {
     if (end == std::string::npos) end = text.size();
     const std::string_view word(text.data() + at, end - at);
     if (line.size() > 1 && line.size() + 1 + word.size() > kSchemaColumns) {
-      out += line + "\n";
-      line = "#";
+      out += line;
+      out += '\n';
+      line.resize(1);  // back to "#"
     }
     line += ' ';
     line += word;
     at = end + 1;
   }
-  out += line + "\n";
+  out += line;
+  out += '\n';
 }
 
 std::string countOf(int64_t count, const char* one, const char* many) {
@@ -248,11 +294,17 @@ std::string headerText(const CCorpusTree& tree, SchemaForm form) {
   text += ", inferred by quarvel: one pattern per element ";
   text += form == SchemaForm::kByPath ? "path." : "name.";
   const int64_t doctypes = tree.documents().doctypes;
-  if (doctypes > 0)
-    text += " " + (doctypes == count ? std::string(count == 1 ? "It declares" : "They all declare")
-                                     : std::to_string(doctypes) + (doctypes == 1 ? " of them declares" : " of them declare")) +
-            " a DOCTYPE: a validator that reads the DTD adds its default attributes, which this schema may"
+  if (doctypes > 0) {
+    text += ' ';
+    if (doctypes == count) {
+      text += count == 1 ? "It declares" : "They all declare";
+    } else {
+      text += std::to_string(doctypes);
+      text += doctypes == 1 ? " of them declares" : " of them declare";
+    }
+    text += " a DOCTYPE: a validator that reads the DTD adds its default attributes, which this schema may"
             " not allow (validate a copy without the DOCTYPE, or add the defaulted attributes here).";
+  }
   return text;
 }
 
@@ -262,17 +314,15 @@ void writeCorpusSchema(const CCorpusListing& listing, SchemaForm form, const CTe
   CChunkedText out(sink);
   const CSchemaGrammar grammar = schemaGrammarOf(listing, form);
   const CSchemaNamespaces names(listing);
-  const CPatternWriter patterns(grammar, names, form, listing.tree().enumerationLimit());
+  CPatternWriter patterns(grammar, names, form, listing.tree().enumerationLimit());
   std::string text;
   appendComment(text, headerText(listing.tree(), form));
   text += names.declarations();
   text += '\n';
-  appendDefinition(text, "start", "=", patterns.startPattern());
-  out += text;
-  patterns.forEachNamed([&](const std::string& name, const CLayout& pattern) {
-    text.clear();
+  patterns.forEachDefinition([&](std::string_view name, const CLayout& pattern) {
     appendDefinition(text, name, "=", pattern);
     out += text;
+    text.clear();
   });
 }
 

@@ -26,7 +26,7 @@ std::string collapsed(const std::string& text) {
 
 }  // namespace
 
-std::string schemaDatatype(const CSchemaForms& values) {
+std::string_view schemaDatatype(const CSchemaForms& values) {
   static const std::pair<ValueForms, const char*> kByPreference[] = {
       {kFormBoolean, "xsd:boolean"}, {kFormInteger, "xsd:integer"},   {kFormDecimal, "xsd:decimal"},
       {kFormDouble, "xsd:double"},   {kFormDate, "xsd:date"},         {kFormDateTime, "xsd:dateTime"},

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/schema_grammar.h"
@@ -16,7 +17,7 @@ inline constexpr int64_t kLeastUsesPerListedValue = 3;
 // "xsd:boolean", "xsd:integer", ... or "text"; in this order of preference:
 // boolean, integer, decimal, double, date, dateTime, time, NCName, anyURI,
 // token.
-std::string schemaDatatype(const CSchemaForms& values);
+std::string_view schemaDatatype(const CSchemaForms& values);
 
 // The values of a value list, as the schema writes them (blanks
 // collapsed, as a token value compares them), by bytes; empty when the

@@ -16,8 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "corpus/corpus_tree.h"
@@ -39,7 +40,7 @@ struct CSchemaValues : CSchemaForms {
 struct CSchemaAttribute {
   const CCorpusNode* node = nullptr;  // one node of it, for its name
   bool required = true;               // on every occurrence of the element
-  CSchemaValues values;
+  CSchemaForms values;                // the forms of its own values
   // The values of every attribute of its name in the grammar: a value list
   // is drawn from these, so that one attribute name has one list.
   const CSchemaValues* pooled = nullptr;
@@ -64,7 +65,10 @@ struct CSchemaElement {
 struct CSchemaGrammar {
   std::vector<CSchemaElement> elements;  // in canonical order from the document elements down
   std::vector<CSchemaChild> start;       // the document elements
-  std::map<std::string, CSchemaValues> attributeValues;  // by expanded name, over every element
+  // The pooled values, by expanded name (viewing the corpus nodes' names),
+  // over every element. Once a pool holds too many distinct values to be
+  // complete it makes no value list, and no further values are merged in.
+  std::unordered_map<std::string_view, CSchemaValues> attributeValues;
 };
 
 // In the form by element, the nodes of one expanded name are one element

@@ -1,35 +1,5 @@
 #include "report/schema_layout.h"
 
-#include <algorithm>
-#include <string_view>
-#include <utility>
-
-CLayout CLayout::atom(std::string text, char suffix) {
-  CLayout layout;
-  layout.text = std::move(text);
-  layout.suffix = suffix;
-  return layout;
-}
-
-CLayout CLayout::block(std::string head, CLayout content, char suffix) {
-  CLayout layout;
-  layout.kind = kBlock;
-  layout.text = std::move(head);
-  layout.suffix = suffix;
-  layout.items.push_back(std::move(content));
-  return layout;
-}
-
-CLayout CLayout::list(std::string separator, std::vector<CLayout> items, bool parens, bool fill) {
-  CLayout layout;
-  layout.kind = kList;
-  layout.text = std::move(separator);
-  layout.parens = parens;
-  layout.fill = fill;
-  layout.items = std::move(items);
-  return layout;
-}
-
 namespace {
 
 // Columns count characters (UTF-8 lead bytes), not bytes.
@@ -40,110 +10,157 @@ size_t columnsOf(std::string_view text) {
 }
 
 // The separator after an item on one line, and at the end of a broken line.
-std::string flatSeparator(const std::string& separator) { return separator == "," ? ", " : " " + separator + " "; }
-std::string lineEndSeparator(const std::string& separator) { return separator == "," ? "," : " " + separator; }
-
-std::string suffixText(char suffix) { return suffix != 0 ? std::string(1, suffix) : std::string(); }
-
-void appendFlat(std::string& out, const CLayout& layout) {
-  switch (layout.kind) {
-    case CLayout::kAtom:
-      out += layout.text;
-      break;
-    case CLayout::kBlock:
-      out += layout.text;
-      out += " { ";
-      appendFlat(out, layout.items.front());
-      out += " }";
-      break;
-    case CLayout::kList: {
-      if (layout.parens) out += '(';
-      const std::string between = flatSeparator(layout.text);
-      for (size_t i = 0; i < layout.items.size(); ++i) {
-        if (i != 0) out += between;
-        appendFlat(out, layout.items[i]);
-      }
-      if (!layout.parens) return;  // a list without parentheses writes no suffix
-      out += ')';
-      break;
-    }
+std::string_view flatSeparator(char separator) {
+  switch (separator) {
+    case ',': return ", ";
+    case '&': return " & ";
+    case '|': return " | ";
+    default: return " ~ ";
   }
-  if (layout.suffix != 0) out += layout.suffix;
+}
+std::string_view lineEndSeparator(char separator) {
+  switch (separator) {
+    case ',': return ",";
+    case '&': return " &";
+    case '|': return " |";
+    default: return " ~";
+  }
 }
 
-// The columns of `layout` on one line, counted no further than past
-// `limit` (a pattern of a million children is never written out flat to
-// learn that it does not fit).
-size_t flatColumns(const CLayout& layout, size_t limit) {
-  size_t columns = columnsOf(layout.text) + (layout.suffix != 0 ? 1 : 0);
-  if (layout.kind == CLayout::kBlock) {
-    columns += 5;  // " { " and " }"
-  } else if (layout.kind == CLayout::kList) {
-    columns = (layout.parens ? 2 : 0) + (layout.suffix != 0 && layout.parens ? 1 : 0);
-    if (!layout.items.empty()) columns += (layout.items.size() - 1) * flatSeparator(layout.text).size();
-  }
-  for (const CLayout& item : layout.items) {
-    if (columns > limit) break;
-    columns += flatColumns(item, limit - columns);
-  }
-  return std::min(columns, limit + 1);
+}  // namespace
+
+CLayout::Piece& CLayout::begin(Kind kind, char suffix) {
+  Piece& piece = m_pieces.emplace_back();
+  piece.kind = kind;
+  piece.suffix = suffix;
+  piece.textBegin = m_nTextTaken;
+  piece.textEnd = m_text.size();
+  m_nTextTaken = m_text.size();
+  piece.width = columnsOf(textOf(piece)) + (suffix != 0 ? 1 : 0);
+  return piece;
 }
+
+void CLayout::atom(char suffix) {
+  begin(kAtom, suffix);
+  ended(m_pieces.size() - 1);
+}
+
+void CLayout::openBlock(char suffix) {
+  begin(kBlock, suffix).width += 5;  // " { " and " }"
+  m_open.push_back(m_pieces.size() - 1);
+}
+
+void CLayout::openList(char separator, bool parens, bool fill) {
+  Piece& piece = begin(kList, 0);
+  piece.separator = separator;
+  piece.parens = parens;
+  piece.fill = fill;
+  piece.width = parens ? 2 : 0;  // a list's own text is empty
+  m_open.push_back(m_pieces.size() - 1);
+}
+
+void CLayout::close() {
+  const size_t piece = m_open.back();
+  m_open.pop_back();
+  ended(piece);
+}
+
+void CLayout::ended(size_t index) {
+  Piece& piece = m_pieces[index];
+  piece.end = m_pieces.size();
+  if (m_open.empty()) return;
+  Piece& holder = m_pieces[m_open.back()];
+  if (holder.kind == kList && holder.items != 0) holder.width += flatSeparator(holder.separator).size();
+  ++holder.items;
+  holder.width += piece.width;
+}
+
+void CLayout::clear() {
+  m_text.clear();
+  m_nTextTaken = 0;
+  m_pieces.clear();
+  m_open.clear();
+}
+
+namespace {
 
 class CLayoutWriter {
  public:
-  explicit CLayoutWriter(std::string& out) : m_out(out) {}
+  CLayoutWriter(std::string& out, const CLayout& layout) : m_out(out), m_layout(layout) {}
 
-  // Writes `layout` from the current column; continuation lines start at
-  // `indent`; `trail` columns must still fit after it on its last line.
-  void write(const CLayout& layout, size_t indent, size_t trail) {
-    if (layout.kind == CLayout::kAtom || fits(layout, trail)) {
-      // Appended in place: no string per item of a long list.
-      const size_t from = m_out.size();
-      appendFlat(m_out, layout);
-      m_column += columnsOf(std::string_view(m_out).substr(from));
+  // Writes the piece at `index` from the current column; continuation
+  // lines start at `indent`; `trail` columns must still fit after it on
+  // its last line.
+  void write(size_t index, size_t indent, size_t trail) {
+    const CLayout::Piece& piece = m_layout.pieces()[index];
+    if (piece.kind == CLayout::kAtom || fits(piece, trail)) {
+      writeFlat(index);
+      m_column += piece.width;
       return;
     }
-    if (layout.kind == CLayout::kBlock) {
-      put(layout.text + " {");
+    if (piece.kind == CLayout::kBlock) {
+      put(m_layout.textOf(piece));
+      put(" {");
       newLine(indent + 2);
-      write(layout.items.front(), indent + 2, 0);
+      write(index + 1, indent + 2, 0);
       newLine(indent);
-      put("}" + suffixText(layout.suffix));
+      put("}");
+      putSuffix(piece.suffix);
       return;
     }
-    const size_t inner = layout.parens ? indent + 2 : indent;
-    if (layout.parens) {
+    const size_t inner = piece.parens ? indent + 2 : indent;
+    if (piece.parens) {
       put("(");
       newLine(inner);
     }
-    const std::string between = lineEndSeparator(layout.text);
-    for (size_t i = 0; i < layout.items.size(); ++i) {
-      const bool last = i + 1 == layout.items.size();
-      const size_t itemTrail = last ? (layout.parens ? 0 : trail) : columnsOf(between);
+    const std::string_view between = lineEndSeparator(piece.separator);
+    size_t item = index + 1;
+    for (size_t i = 0; i < piece.items; ++i) {
+      const bool last = i + 1 == piece.items;
+      const size_t itemTrail = last ? (piece.parens ? 0 : trail) : between.size();
       if (i != 0) {
-        if (layout.fill && fits(layout.items[i], 1 + itemTrail))
+        if (piece.fill && fits(m_layout.pieces()[item], 1 + itemTrail))
           put(" ");
         else
           newLine(inner);
       }
-      write(layout.items[i], inner, itemTrail);
+      write(item, inner, itemTrail);
       if (!last) put(between);
+      item = m_layout.pieces()[item].end;
     }
-    if (layout.parens) {
+    if (piece.parens) {
       newLine(indent);
-      put(")" + suffixText(layout.suffix));
+      put(")");
     }
   }
 
- private:
-  // `layout` fits flat from the current column, with `trail` columns after it.
-  bool fits(const CLayout& layout, size_t trail) const {
-    if (m_column + trail > kSchemaColumns) return false;
-    return flatColumns(layout, kSchemaColumns - m_column - trail) <= kSchemaColumns - m_column - trail;
+  // A list that does not fit beside what stands before it starts on a
+  // line of its own.
+  void writeDefinition() {
+    const CLayout::Piece& pattern = m_layout.pieces().front();
+    if (pattern.kind == CLayout::kList && !pattern.parens && !fits(pattern, 0)) {
+      newLine(2);
+      write(0, 2, 0);
+    } else {
+      write(0, 0, 0);
+    }
   }
-  void put(const std::string& text) {
+
+  void put(std::string_view text) {
     m_out += text;
     m_column += columnsOf(text);
+  }
+
+ private:
+  // The piece fits flat from the current column, with `trail` columns after it.
+  bool fits(const CLayout::Piece& piece, size_t trail) const {
+    if (m_column + trail > kSchemaColumns) return false;
+    return piece.width <= kSchemaColumns - m_column - trail;
+  }
+  void putSuffix(char suffix) {
+    if (suffix == 0) return;
+    m_out += suffix;
+    ++m_column;
   }
   void newLine(size_t indent) {
     while (!m_out.empty() && m_out.back() == ' ') m_out.pop_back();
@@ -151,29 +168,46 @@ class CLayoutWriter {
     m_out.append(indent, ' ');
     m_column = indent;
   }
+  // The piece on one line; the caller counts its columns (its width).
+  void writeFlat(size_t index) {
+    const CLayout::Piece& piece = m_layout.pieces()[index];
+    switch (piece.kind) {
+      case CLayout::kAtom:
+        m_out += m_layout.textOf(piece);
+        break;
+      case CLayout::kBlock:
+        m_out += m_layout.textOf(piece);
+        m_out += " { ";
+        writeFlat(index + 1);
+        m_out += " }";
+        break;
+      case CLayout::kList: {
+        if (piece.parens) m_out += '(';
+        const std::string_view between = flatSeparator(piece.separator);
+        for (size_t item = index + 1; item < piece.end; item = m_layout.pieces()[item].end) {
+          if (item != index + 1) m_out += between;
+          writeFlat(item);
+        }
+        if (piece.parens) m_out += ')';
+        break;
+      }
+    }
+    if (piece.suffix != 0) m_out += piece.suffix;
+  }
 
   std::string& m_out;
+  const CLayout& m_layout;
   size_t m_column = 0;
-  friend void ::appendDefinition(std::string&, const std::string&, const std::string&, const CLayout&);
 };
 
 }  // namespace
 
-std::string flatText(const CLayout& layout) {
-  std::string out;
-  appendFlat(out, layout);
-  return out;
-}
-
-void appendDefinition(std::string& out, const std::string& name, const std::string& assign, const CLayout& pattern) {
-  CLayoutWriter writer(out);
-  writer.put(name + " " + assign + " ");
-  // A list that does not fit beside the name starts on a line of its own.
-  if (pattern.kind == CLayout::kList && !pattern.parens && !writer.fits(pattern, 0)) {
-    writer.newLine(2);
-    writer.write(pattern, 2, 0);
-  } else {
-    writer.write(pattern, 0, 0);
-  }
+void appendDefinition(std::string& out, std::string_view name, std::string_view assign, const CLayout& pattern) {
+  CLayoutWriter writer(out, pattern);
+  writer.put(name);
+  writer.put(" ");
+  writer.put(assign);
+  writer.put(" ");
+  writer.writeDefinition();
   out += '\n';
 }

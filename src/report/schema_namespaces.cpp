@@ -14,10 +14,12 @@ constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace
 
 // `namespace p = "..."`, a long URI wrapped between literal pieces.
 void appendDeclaration(std::string& out, const std::string& head, std::string_view uri) {
-  std::vector<CLayout> pieces;
-  for (std::string& piece : rncLiteralPieces(uri, kSchemaColumns / 2)) pieces.push_back(CLayout::atom(std::move(piece)));
-  appendDefinition(out, head, "=",
-                   pieces.size() == 1 ? std::move(pieces.front()) : CLayout::list("~", std::move(pieces), false, true));
+  const std::vector<std::string> pieces = rncLiteralPieces(uri, kSchemaColumns / 2);
+  CLayout layout;
+  if (pieces.size() > 1) layout.openList('~', false, true);
+  for (const std::string& piece : pieces) layout.atom(piece);
+  if (pieces.size() > 1) layout.close();
+  appendDefinition(out, head, "=", layout);
 }
 
 }  // namespace
@@ -27,7 +29,9 @@ CSchemaNamespaces::CSchemaNamespaces(const CCorpusListing& listing) {
   std::set<std::string, std::less<>> attributeUris;
   listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
     if (node.attribute) {
-      if (!node.uri().empty()) attributeUris.emplace(node.uri());
+      // Looked up first: emplace would build a string for every attribute.
+      const std::string_view uri = node.uri();
+      if (!uri.empty() && attributeUris.find(uri) == attributeUris.end()) attributeUris.emplace(uri);
       return;
     }
     auto uses = elementUses.find(node.uri());
@@ -94,10 +98,11 @@ std::string_view CSchemaNamespaces::prefixOf(const CCorpusNode& node) const {
   return prefix == m_prefixes.end() ? std::string_view() : std::string_view(prefix->second);
 }
 
-std::string CSchemaNamespaces::nameOf(const CCorpusNode& node) const {
+void CSchemaNamespaces::appendName(std::string& out, const CCorpusNode& node) const {
   const std::string_view prefix = prefixOf(node);
-  std::string name(prefix);
-  if (!name.empty()) name += ':';
-  name += node.local();
-  return name;
+  if (!prefix.empty()) {
+    out += prefix;
+    out += ':';
+  }
+  out += node.local();
 }

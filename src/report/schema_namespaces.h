@@ -16,10 +16,10 @@ class CSchemaNamespaces {
 
   // The `default namespace` and `namespace` lines.
   const std::string& declarations() const { return m_declarations; }
-  // A name as the schema writes it: unprefixed for an element in the
+  // Appends a name as the schema writes it: unprefixed for an element in the
   // default namespace (or in none, without a default), and for an attribute
   // in no namespace; else prefix:local.
-  std::string nameOf(const CCorpusNode& node) const;
+  void appendName(std::string& out, const CCorpusNode& node) const;
   // The prefix the schema writes the node's name with; "" for none.
   std::string_view prefixOf(const CCorpusNode& node) const;
 

@@ -88,11 +88,24 @@ TEST(SchemaText, PatternNames) {
 // Layout: one line where it fits in 100 columns, else broken at the
 // outermost pieces, the content of each brace one step deeper.
 TEST(SchemaLayout, WrapsWithinOneHundredColumns) {
-  std::vector<CLayout> attributes;
-  for (int i = 0; i < 6; ++i)
-    attributes.push_back(CLayout::block("attribute attribute" + std::to_string(i), CLayout::atom("text"), '?'));
+  auto element = [](CLayout& layout, const std::string& name, int attributes) {
+    layout.clear();
+    layout.text() += "element " + name;
+    layout.openBlock();
+    layout.openList(',', false, false);
+    for (int i = 0; i < attributes; ++i) {
+      layout.text() += "attribute attribute" + std::to_string(i);
+      layout.openBlock('?');
+      layout.atom("text");
+      layout.close();
+    }
+    layout.close();
+    layout.close();
+  };
+  CLayout layout;
   std::string out;
-  appendDefinition(out, "wide", "=", CLayout::block("element wide", CLayout::list(",", attributes, false, false)));
+  element(layout, "wide", 6);
+  appendDefinition(out, "wide", "=", layout);
   EXPECT_EQ(out,
             "wide = element wide {\n"
             "  attribute attribute0 { text }?,\n  attribute attribute1 { text }?,\n"
@@ -100,15 +113,32 @@ TEST(SchemaLayout, WrapsWithinOneHundredColumns) {
             "  attribute attribute4 { text }?,\n  attribute attribute5 { text }?\n"
             "}\n");
   out.clear();
-  appendDefinition(out, "narrow", "=", CLayout::block("element narrow", CLayout::list(",", {attributes[0]}, false, false)));
+  element(layout, "narrow", 1);
+  appendDefinition(out, "narrow", "=", layout);
   EXPECT_EQ(out, "narrow = element narrow { attribute attribute0 { text }? }\n");
   // A choice fills its lines.
-  std::vector<CLayout> names;
-  for (int i = 0; i < 30; ++i) names.push_back(CLayout::atom("name" + std::to_string(i)));
+  layout.clear();
+  layout.openList('|', false, true);
+  for (int i = 0; i < 30; ++i) layout.atom("name" + std::to_string(i));
+  layout.close();
   out.clear();
-  appendDefinition(out, "start", "=", CLayout::list("|", names, false, true));
+  appendDefinition(out, "start", "=", layout);
   EXPECT_LE(longestLine(out), kSchemaColumns);
   EXPECT_EQ(out.substr(0, 9), "start =\n ");
+  // Columns are characters: 100 of them on a line of more bytes still fit,
+  // one more does not.
+  for (const size_t letters : {size_t{100}, size_t{101}}) {
+    std::string name;
+    for (size_t i = 0; i < letters - std::string_view("e = element  { empty }").size(); ++i) name += "\xC3\xA9";
+    layout.clear();
+    layout.text() += "element " + name;
+    layout.openBlock();
+    layout.atom("empty");
+    layout.close();
+    out.clear();
+    appendDefinition(out, "e", "=", layout);
+    EXPECT_EQ(out.find("{\n") == std::string::npos, letters == 100) << letters;
+  }
 }
 
 // The schema of small corpora: names, datatypes, the union by element name.
