@@ -47,10 +47,11 @@ class alignas(64) CValueSet {
   // One more occurrence of `text`, whose CNodeValues::hashText is `hash`,
   // as a document's node adds its values: the text holds no zero byte
   // (document text never does). While only this adds to a set that keeps
-  // at most 16 values, the held values stay in the order they came, with
-  // their hashes and the first bytes of each beside them in this object:
-  // most values are found, or found too large, without reading the held
-  // ones, and the largest is replaced in place. The first reader sorts them.
+  // at most 16 values, the held values stay in the order they came, with a
+  // byte of each one's hash and its first bytes beside them in this object:
+  // a value that is not held is told from the held ones, and found too
+  // large, without reading them, and the largest is replaced in place. The
+  // first reader sorts them.
   void addHashed(std::string_view text, uint32_t hash);
   // Adds the values of `other` (occurrences not counted here yet).
   void merge(const CValueSet& other);
