@@ -1,9 +1,8 @@
 // bzip2 through libbz2, loaded on first use.
 #include <bzlib.h>
 
-#include <new>
-
 #include "base/shared_library.h"
+#include "input/decoder_setup.h"
 #include "input/stream_decoder.h"
 
 namespace {
@@ -110,17 +109,10 @@ class CBzip2Decoder final : public CStreamDecoder {
 }  // namespace
 
 std::unique_ptr<CStreamDecoder> createBzip2Decoder(std::string& reason, bool& outOfMemory) {
-  const CLoadedTable<CBzip2Library>& b = bzip2();
-  if (!b.isUsable()) {
-    reason = b.m_szFailure;
-    return nullptr;
-  }
-  std::unique_ptr<CBzip2Decoder> decoder(new (std::nothrow) CBzip2Decoder(b.m_functions));
-  const int started = decoder != nullptr ? decoder->start() : BZ_MEM_ERROR;
-  if (started != BZ_OK) {
+  auto start = [](CBzip2Decoder& decoder, bool& outOfMemory) -> std::string {
+    const int started = decoder.start();
     outOfMemory = started == BZ_MEM_ERROR;
-    reason = outOfMemory ? "out of memory" : bzip2Reason(started);
-    return nullptr;
-  }
-  return decoder;
+    return started == BZ_OK ? "" : bzip2Reason(started);
+  };
+  return makeStartedDecoder<CBzip2Decoder>(bzip2(), start, reason, outOfMemory);
 }

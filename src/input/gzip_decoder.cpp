@@ -1,9 +1,8 @@
 // gzip through zlib's inflate, loaded on first use.
 #include <zlib.h>
 
-#include <new>
-
 #include "base/shared_library.h"
+#include "input/decoder_setup.h"
 #include "input/stream_decoder.h"
 
 namespace {
@@ -104,17 +103,10 @@ class CGzipDecoder final : public CStreamDecoder {
 }  // namespace
 
 std::unique_ptr<CStreamDecoder> createGzipDecoder(std::string& reason, bool& outOfMemory) {
-  const CLoadedTable<CZlib>& z = zlib();
-  if (!z.isUsable()) {
-    reason = z.m_szFailure;
-    return nullptr;
-  }
-  std::unique_ptr<CGzipDecoder> decoder(new (std::nothrow) CGzipDecoder(z.m_functions));
-  const int started = decoder != nullptr ? decoder->start() : Z_MEM_ERROR;
-  if (started != Z_OK) {
+  auto start = [](CGzipDecoder& decoder, bool& outOfMemory) -> std::string {
+    const int started = decoder.start();
     outOfMemory = started == Z_MEM_ERROR;
-    reason = outOfMemory ? "out of memory" : "zlib cannot be set up";
-    return nullptr;
-  }
-  return decoder;
+    return started == Z_OK ? "" : "zlib cannot be set up";
+  };
+  return makeStartedDecoder<CGzipDecoder>(zlib(), start, reason, outOfMemory);
 }

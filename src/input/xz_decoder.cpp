@@ -1,9 +1,8 @@
 // xz through liblzma, loaded on first use.
 #include <lzma.h>
 
-#include <new>
-
 #include "base/shared_library.h"
+#include "input/decoder_setup.h"
 #include "input/stream_decoder.h"
 
 namespace {
@@ -94,17 +93,10 @@ class CXzDecoder final : public CStreamDecoder {
 }  // namespace
 
 std::unique_ptr<CStreamDecoder> createXzDecoder(std::string& reason, bool& outOfMemory) {
-  const CLoadedTable<CLzmaLibrary>& l = lzma();
-  if (!l.isUsable()) {
-    reason = l.m_szFailure;
-    return nullptr;
-  }
-  std::unique_ptr<CXzDecoder> decoder(new (std::nothrow) CXzDecoder(l.m_functions));
-  const lzma_ret started = decoder != nullptr ? decoder->start() : LZMA_MEM_ERROR;
-  if (started != LZMA_OK) {
+  auto start = [](CXzDecoder& decoder, bool& outOfMemory) -> std::string {
+    const lzma_ret started = decoder.start();
     outOfMemory = started == LZMA_MEM_ERROR;
-    reason = outOfMemory ? "out of memory" : lzmaReason(started);
-    return nullptr;
-  }
-  return decoder;
+    return started == LZMA_OK ? "" : lzmaReason(started);
+  };
+  return makeStartedDecoder<CXzDecoder>(lzma(), start, reason, outOfMemory);
 }

@@ -2,9 +2,8 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
-#include <new>
-
 #include "base/shared_library.h"
+#include "input/decoder_setup.h"
 #include "input/stream_decoder.h"
 
 namespace {
@@ -83,17 +82,8 @@ class CZstdDecoder final : public CStreamDecoder {
 }  // namespace
 
 std::unique_ptr<CStreamDecoder> createZstdDecoder(std::string& reason, bool& outOfMemory) {
-  outOfMemory = false;
-  const CLoadedTable<CZstdLibrary>& z = zstd();
-  if (!z.isUsable()) {
-    reason = z.m_szFailure;
-    return nullptr;
-  }
-  std::unique_ptr<CZstdDecoder> decoder(new (std::nothrow) CZstdDecoder(z.m_functions));
-  if (decoder == nullptr || !decoder->start(outOfMemory)) {
-    outOfMemory = outOfMemory || decoder == nullptr;
-    reason = outOfMemory ? "out of memory" : "libzstd cannot be set up";
-    return nullptr;
-  }
-  return decoder;
+  auto start = [](CZstdDecoder& decoder, bool& outOfMemory) -> std::string {
+    return decoder.start(outOfMemory) ? "" : "libzstd cannot be set up";
+  };
+  return makeStartedDecoder<CZstdDecoder>(zstd(), start, reason, outOfMemory);
 }

@@ -6,6 +6,10 @@
 void CValueSet::add(std::string_view text, int64_t count) {
   if (!m_bSorted) sortHeld();
   m_bHashed = false;
+  addInOrder(text, count, 0);
+}
+
+void CValueSet::addInOrder(std::string_view text, int64_t count, uint32_t hash) {
   if (m_values.size() == m_keep && text > m_values.back().text) {
     m_bComplete = false;
     return;
@@ -16,7 +20,7 @@ void CValueSet::add(std::string_view text, int64_t count) {
     at->count += count;
     return;
   }
-  m_values.insert(at, CValueCount{std::string(text), count});
+  m_values.insert(at, CValueCount{std::string(text), count, hash});
   if (m_values.size() > m_keep) {
     m_values.pop_back();
     m_bComplete = false;
@@ -111,21 +115,7 @@ void CValueSet::addHashed(std::string_view text, uint32_t hash) {
         ++held.count;
         return;
       }
-  if (m_values.size() == m_keep && text > m_values.back().text) {
-    m_bComplete = false;
-    return;
-  }
-  auto at = std::lower_bound(m_values.begin(), m_values.end(), text,
-                             [](const CValueCount& held, std::string_view t) { return held.text < t; });
-  if (at != m_values.end() && at->text == text) {  // held, but without its hash
-    ++at->count;
-    return;
-  }
-  m_values.insert(at, CValueCount{std::string(text), 1, hash});
-  if (m_values.size() > m_keep) {
-    m_values.pop_back();
-    m_bComplete = false;
-  }
+  addInOrder(text, 1, hash);  // also finds a value held without its hash
 }
 
 void CValueSet::merge(const CValueSet& other) {

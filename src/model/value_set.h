@@ -71,6 +71,9 @@ class alignas(64) CValueSet {
   static constexpr size_t kIndexed = 16;
 
   bool indexed() const { return m_bHashed && m_keep <= kIndexed; }
+  // `count` more of `text` into the sorted values (`hash` kept with a new
+  // one).
+  void addInOrder(std::string_view text, int64_t count, uint32_t hash);
   void addIndexed(std::string_view text, uint32_t hash);
   // Puts the held values in order by bytes, and the index beside them.
   void sortHeld() const;
