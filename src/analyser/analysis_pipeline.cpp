@@ -11,7 +11,8 @@ CAnalysisPipeline::CAnalysisPipeline(StreamCounters& stream, AttributeStats& att
       m_content(content),
       m_spacing(spacing),
       m_eventReplay(stream, attributes, content, spacing, m_flags),
-      m_valueReplay(m_flags) {}
+      m_valueReplay(m_flags),
+      m_viewReplay(m_flags) {}
 
 CAnalysisPipeline::~CAnalysisPipeline() { finish(); }
 
@@ -24,10 +25,17 @@ bool CAnalysisPipeline::start(CElement* root, bool threads, CExpandedNames* name
   if (m_bDirect) {
     m_events.reset();
     m_values.reset();
+    m_view.reset();
     m_eventReplay.begin(root, nullptr, names);
     if (!m_parser.create(nullptr, &m_eventReplay)) return false;
     m_bRunning = true;
     return true;
+  }
+  m_view.reset();
+  if (root->recordsValueForms()) {
+    m_viewReplay.begin(root->keptValues());
+    m_view.emplace([this](const char* data, size_t size) { return m_viewReplay.replay(data, size); });
+    m_valueReplay.begin(&*m_view);  // the view queue lives until the next start
   }
   m_values.emplace([this](const char* data, size_t size) { return m_valueReplay.replay(data, size); });
   m_events.emplace([this](const char* data, size_t size) { return m_eventReplay.replay(data, size); });
@@ -35,8 +43,11 @@ bool CAnalysisPipeline::start(CElement* root, bool threads, CExpandedNames* name
   if (!m_parser.create(&*m_events)) {
     m_events.reset();
     m_values.reset();
+    m_valueReplay.begin();
+    m_view.reset();
     return false;
   }
+  if (m_view) m_view->start();
   m_values->start();
   m_pValueQueue = &*m_values;
   m_events->start();
@@ -68,6 +79,10 @@ void CAnalysisPipeline::finish() {
     m_events->finish();
     m_pValueQueue = nullptr;
     m_values->finish();
+    if (m_view) {
+      m_view->finish();
+      m_viewReplay.handBack();
+    }
   }
   m_valueReplay.endStream(m_nStreamEnd);
   const CValueReplay::ChunkCounts counts = m_valueReplay.takeCounts();

@@ -1,4 +1,4 @@
-// The three threads of one analysis and what passes between them.
+// The threads of one analysis and what passes between them.
 //
 // The thread that calls process() (the reading thread) reads the input and
 // feeds the parser, whose events are recorded into the event queue. The
@@ -6,7 +6,10 @@
 // builder, which grows the structure tree and raises the counters; every
 // value a node receives, and the raw bytes of every chunk, go on into the
 // value queue, whose consumer (the value thread) records the values into
-// their nodes and counts the chunks. When a queue cannot start its thread,
+// their nodes and counts the chunks. With the corpus view on, what the view
+// keeps of each value (its forms, the smallest values) goes on once more,
+// into the view queue, whose consumer (the view thread) gathers it apart
+// from the nodes and hands it to them at finish(). When a queue cannot start its thread,
 // its consumer runs inline on its producer's thread; nothing else changes.
 // An input started without threads has no queues at all: the parser's
 // callbacks apply each event to the tree builder at once, and the builder
@@ -21,6 +24,8 @@
 // - the nodes' values (CNodeValues, the repeat counts), the repeated-value
 //   table of the content statistics, and the chunk counts of the value
 //   replay: the value thread;
+// - the view replay's table (the forms and kept values of every node): the
+//   view thread; the nodes' own forms and kept values stay untouched;
 // - m_flags: any thread, atomically;
 // - m_pValueQueue: written by the reading thread only while the tree thread
 //   does not run (before it starts, after it ended); read by the tree thread.
@@ -41,6 +46,7 @@
 #include "analyser/parse_events.h"
 #include "analyser/parser_driver.h"
 #include "analyser/value_records.h"
+#include "analyser/view_values.h"
 #include "model/value_sink.h"
 
 class AttributeStats;
@@ -63,7 +69,7 @@ class CAnalysisPipeline final : public CValueSink {
   // ---- The reading thread ----
 
   // Starts one input whose tree grows below root: clears the flags, creates
-  // the parser and starts both threads (without `threads`, every event and
+  // the parser and starts the threads (without `threads`, every event and
   // value is applied at once on the reading thread: same calls, same
   // results). false when the parser could not be created (no memory);
   // nothing runs then. `names` (when not null) records the names by
@@ -85,7 +91,7 @@ class CAnalysisPipeline final : public CValueSink {
   // True when nothing more read would be used: stop() came, or the tree's
   // replay stopped.
   bool shouldStop() const { return m_flags.m_bStop || replayStopped(); }
-  // Hands everything recorded over, waits until both threads have replayed
+  // Hands everything recorded over, waits until the threads have replayed
   // it and ends them, and adds the chunk counts to the statistics. Further
   // calls do nothing.
   void finish();
@@ -125,11 +131,15 @@ class CAnalysisPipeline final : public CValueSink {
   CEventReplay m_eventReplay;
   // Value thread.
   alignas(64) CValueReplay m_valueReplay;
+  // View thread.
+  alignas(64) CViewValueReplay m_viewReplay;
 
   // Created by start(), each queue with the replay that consumes it; the
   // value queue outlives the event queue's thread, which feeds it.
   alignas(64) std::optional<CEventQueue> m_values;
   std::optional<CEventQueue> m_events;
+  // With the corpus view: fed by the value thread, it outlives that queue.
+  std::optional<CEventQueue> m_view;
   CEventQueue* m_pValueQueue = nullptr;
   // The input runs without queues (reading thread).
   bool m_bDirect = false;

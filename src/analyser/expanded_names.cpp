@@ -25,6 +25,7 @@ std::string quoted(std::string_view name) {
 
 void CExpandedNames::begin(bool record) {
   m_bRecording = record;
+  m_bScopeFixed = true;
   m_fault.clear();
   m_nodes.clear();
   m_names.clear();
@@ -183,12 +184,25 @@ void CExpandedNames::finish() {
   m_mapped.clear();
 }
 
+bool CExpandedNames::isDeclaration(std::string_view attribute) {
+  return attribute.substr(0, 5) == "xmlns" && (attribute.size() == 5 || attribute[5] == ':');
+}
+
+int32_t CExpandedNames::knownRecord(const CNode& written, int32_t parent) const {
+  const int32_t index = written.sideSlot().record;
+  if (!m_bScopeFixed || index < 0) return -1;
+  return static_cast<int32_t>(m_context[static_cast<size_t>(index)] >> 32) == parent ? index : -1;
+}
+
 void CExpandedNames::startElement(CElement& element, const char* name, const char* const* attributes,
                                   const int32_t* attributePositions) {
   if (!m_bRecording || !m_fault.empty()) return;
   const size_t outer = m_bindings.size();
+  size_t declarations = 0;
+  size_t attributeCount = 0;
   // The declarations first: they hold for the element's own names.
   for (size_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {
+    ++attributeCount;
     const std::string_view attribute = attributes[2 * i];
     if (attribute.substr(0, 5) != "xmlns") continue;
     const std::string_view value = attributes[2 * i + 1];
@@ -196,6 +210,7 @@ void CExpandedNames::startElement(CElement& element, const char* name, const cha
       if (value == kXmlNamespace || value == kXmlnsNamespace)
         return fail("the default namespace is bound to " + quoted(value));
       m_bindings.push_back({"", internUri(value)});
+      ++declarations;
       continue;
     }
     if (attribute[5] != ':') continue;
@@ -207,22 +222,44 @@ void CExpandedNames::startElement(CElement& element, const char* name, const cha
     if ((prefix == "xml") != (value == kXmlNamespace) || value == kXmlnsNamespace)
       return fail("the prefix " + quoted(prefix) + " is bound to " + quoted(value));
     m_bindings.push_back({std::string(prefix), internUri(value)});
+    ++declarations;
   }
 
+  // Declarations below the document element end the shortcut for good.
+  if (declarations != 0 && m_open.size() > 1) m_bScopeFixed = false;
   std::string_view prefix, local;
-  if (!splitName(name, prefix, local)) return fail("the name " + quoted(name) + " has an empty part or two colons");
-  uint32_t uri = 0;
-  if (!resolve(prefix, uri)) return fail("the prefix " + quoted(prefix) + " is not declared");
-
   const int32_t parent = m_open.back().node;
-  const int32_t index = recordFor(element, parent, uri, local, false);
+  int32_t index = knownRecord(element, parent);
+  if (index < 0) {
+    if (!splitName(name, prefix, local)) return fail("the name " + quoted(name) + " has an empty part or two colons");
+    uint32_t uri = 0;
+    if (!resolve(prefix, uri)) return fail("the prefix " + quoted(prefix) + " is not declared");
+    index = recordFor(element, parent, uri, local, false);
+  }
   countOccurrence(element);
+
+  // With one attribute, it cannot occur twice.
+  if (attributeCount - declarations == 1) {
+    const CGrowArray<CAttribute*>& written = element.getAttributes();
+    for (size_t i = 0; attributes[2 * i] != nullptr; ++i) {
+      if (isDeclaration(attributes[2 * i])) continue;
+      const int32_t position = attributePositions[i];
+      if (position < 0 || position >= written.size) continue;
+      CAttribute& writtenAttribute = *written.data[position];
+      const int32_t mapped = knownRecord(writtenAttribute, index);
+      if (mapped < 0) break;  // on the long way below
+      countOccurrence(writtenAttribute);
+      if (attributes[2 * i + 1][0] == '\0') ++m_nodes[static_cast<size_t>(mapped)].emptyValues;
+      m_open.push_back({index, outer});
+      return;
+    }
+  }
 
   m_prefixed.clear();
   const CGrowArray<CAttribute*>& written = element.getAttributes();
   for (size_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {
     const std::string_view attribute = attributes[2 * i];
-    if (attribute.substr(0, 5) == "xmlns" && (attribute.size() == 5 || attribute[5] == ':')) continue;
+    if (isDeclaration(attribute)) continue;
     if (!splitName(attribute, prefix, local))
       return fail("the name " + quoted(attribute) + " has an empty part or two colons");
     uint32_t attributeUri = 0;

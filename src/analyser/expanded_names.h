@@ -130,6 +130,13 @@ class CExpandedNames {
   // handed to the node when the written node goes elsewhere, and at finish().
   int32_t recordFor(CNode& written, int32_t parent, uint32_t uri, std::string_view local, bool attribute);
   void countOccurrence(CNode& written);
+  // While no element below the document element declared a namespace, the
+  // prefixes mean what they meant at the written node's last occurrence:
+  // when that went below `parent` too, it goes where it went (its index),
+  // with no name to split or resolve. Else -1.
+  int32_t knownRecord(const CNode& written, int32_t parent) const;
+  // xmlns or xmlns:prefix.
+  static bool isDeclaration(std::string_view attribute);
   // Adds the occurrences `written` counted to its node.
   void handOver(CNode& written);
   // The entry of `written` among the node's written nodes, made when new.
@@ -138,6 +145,7 @@ class CExpandedNames {
   void markShared(int32_t a, int32_t b);
 
   bool m_bRecording = false;
+  bool m_bScopeFixed = true;  // see knownRecord
   bool m_bOutOfMemory = false;  // begin() could not start recording
   std::string m_fault;
   std::deque<Node> m_nodes;  // a deque: nodes never move, and growth copies none

@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "analyser/view_values.h"
 #include "base/error_codes.h"
 #include "base/log.h"
 #include "model/node.h"
@@ -59,7 +60,10 @@ bool CValueReplay::replay(const char* data, size_t size) {
 bool CValueReplay::record(CNode* node, const char* text, size_t length) {
   if (m_bStopped) return false;
   try {
-    node->addValue(text, length);
+    if (m_pView != nullptr && node->recordsValueForms())
+      recordViewValue(*m_pView, node, text, length, node->addValueOutsideView(text, length));
+    else
+      node->addValue(text, length);
   } catch (const std::bad_alloc&) {
     g_nLastError = kErrorOutOfMemory;
     logError(0, "CNode::addValue", "Out of memory");

@@ -40,9 +40,12 @@ class CValueReplay {
   // every value after it, once memory ran out.
   bool record(CNode* node, const char* text, size_t length);
   void countChunk(const char* chunk, int32_t length, int64_t safeEnd);
-  // Values are recorded again (a new input).
-  void begin() {
+  // Values are recorded again (a new input). With `view`, what the corpus
+  // view keeps of a value goes there (recordViewValue) instead of into its
+  // node; the queue must outlive the input's replay.
+  void begin(CEventQueue* view = nullptr) {
     m_bStopped = false;
+    m_pView = view;
     m_raw.reset();
   }
   // After the last chunk (once the queue finished): the stream ends for its
@@ -61,4 +64,5 @@ class CValueReplay {
   CAnalysisFlags& m_flags;
   CRawStreamCounts m_raw;
   bool m_bStopped = false;  // record() ran out of memory
+  CEventQueue* m_pView = nullptr;
 };

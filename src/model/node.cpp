@@ -41,18 +41,16 @@ int CNode::checkRepeatedValue(const COwnedString* value) {
   return 1;
 }
 
-void CNode::addValue(const char* text, size_t length) {
+void CNode::addValue(const char* text, size_t length) { recordValue(text, length, true); }
+
+uint32_t CNode::recordValue(const char* text, size_t length, bool view) {
   uint32_t hash = CNodeValues::hashText(text, length);
   bool repeated = m_values.isRecent(text, length, hash);
   // Recorded first: when that runs out of memory, nothing was counted.
   m_values.append(text, length, hash, valueKindOf(text, length));
-  // Once no form is left, later values need no test.
-  if (m_valueForms != 0) m_valueForms &= valueFormsOf(text, length);
-  if (m_nKeptValues != 0) {
-    if (!m_pValueSet) m_pValueSet = std::make_unique<CValueSet>(m_nKeptValues);
-    m_pValueSet->addHashed(std::string_view(text, length), hash);
-  }
+  if (view && m_bRecordsForms) addViewValue(std::string_view(text, length), hash);
   if (repeated) countRepeat(text);
+  return hash;
 }
 
 void CNode::takeValue(const char* text, size_t length) {

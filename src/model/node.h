@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/grow_array.h"
@@ -14,6 +15,7 @@
 #include "model/owned_string.h"
 #include "model/value_form.h"
 #include "model/value_set.h"
+#include "model/view_value_facts.h"
 
 class CValueSink;
 
@@ -61,6 +63,11 @@ class alignas(64) CNode {
   // by a 0 byte): the repeat test against the 40 newest values, and the value
   // is recorded. Empty values are the caller's to skip.
   void addValue(const char* text, size_t length);
+  // The same but for what the corpus view keeps (the forms and the kept
+  // values): the caller hands the value on to addViewValue, or to a
+  // CViewValueFacts whose facts come back through takeViewFacts. Returns
+  // the value's CNodeValues::hashText.
+  uint32_t addValueOutsideView(const char* text, size_t length) { return recordValue(text, length, false); }
   // The way the tree hands a value over: to the owner, which records it at
   // once or later (see CValueSink); without an owner, addValue at once.
   void takeValue(const char* text, size_t length);
@@ -85,6 +92,12 @@ class alignas(64) CNode {
   }
   bool recordsValueForms() const { return m_bRecordsForms; }
   uint32_t keptValues() const { return m_nKeptValues; }
+  // What the corpus view keeps of one value of this node (which records
+  // forms): the part of addValue that addValueOutsideView leaves out.
+  void addViewValue(std::string_view text, uint32_t hash) { CViewValueFacts::addTo(m_valueForms, m_pValueSet, text, hash, m_nKeptValues); }
+  // Facts gathered apart for this node's values (see CViewValueFacts) join
+  // its own.
+  void takeViewFacts(CViewValueFacts&& facts) { CViewValueFacts::join(m_valueForms, m_pValueSet, std::move(facts)); }
   // The smallest distinct values received (null before the first, or when
   // none are kept).
   const CValueSet* getValueSet() const { return m_pValueSet.get(); }
@@ -170,6 +183,8 @@ class alignas(64) CNode {
   static constexpr uint8_t kTextAltered = 2;
 
   static void assignName(std::optional<std::string>& target, const char* name);
+  // addValue, with the corpus view's part or without it.
+  uint32_t recordValue(const char* text, size_t length, bool view);
   // One more repeat, counted here and by the owner.
   void countRepeat(const char* text);
 };

@@ -72,6 +72,8 @@ void CValueSet::addIndexed(std::string_view text, uint32_t hash) {
     return;
   }
   const bool largest = held == 0 || aboveLargest();
+  // A node with two values likely has more: room for all at once.
+  if (held == 1) m_values.reserve(m_keep);
   m_values.push_back(CValueCount{std::string(text), 1, hash});
   m_tags[held] = tag;
   m_keys[held] = key;
@@ -93,13 +95,43 @@ void CValueSet::findLargest() {
 }
 
 void CValueSet::sortHeld() const {
-  std::sort(m_values.begin(), m_values.end(),
-            [](const CValueCount& a, const CValueCount& b) { return a.text < b.text; });
-  for (size_t i = 0; i < m_values.size() && i < kIndexed; ++i) {
+  const size_t held = m_values.size();
+  if (!indexed()) {  // no keys to sort by
+    std::sort(m_values.begin(), m_values.end(),
+              [](const CValueCount& a, const CValueCount& b) { return a.text < b.text; });
+  } else {
+    // By key, then by text where keys are equal: the order of the texts.
+    // The values move once, along the cycles of the order.
+    uint8_t order[kIndexed];
+    for (size_t i = 0; i < held; ++i) {
+      size_t at = i;
+      for (; at > 0; --at) {
+        const size_t before = order[at - 1];
+        if (m_keys[before] < m_keys[i] || (m_keys[before] == m_keys[i] && m_values[before].text < m_values[i].text))
+          break;
+        order[at] = order[at - 1];
+      }
+      order[at] = static_cast<uint8_t>(i);
+    }
+    bool placed[kIndexed] = {};
+    for (size_t start = 0; start < held; ++start) {
+      if (placed[start] || order[start] == start) continue;
+      CValueCount moving = std::move(m_values[start]);
+      size_t at = start;
+      while (order[at] != start) {
+        m_values[at] = std::move(m_values[order[at]]);
+        placed[at] = true;
+        at = order[at];
+      }
+      m_values[at] = std::move(moving);
+      placed[at] = true;
+    }
+  }
+  for (size_t i = 0; i < held && i < kIndexed; ++i) {
     m_tags[i] = tagOf(m_values[i].hash);
     m_keys[i] = orderKeyOf(m_values[i].text);
   }
-  m_largest = static_cast<uint8_t>(m_values.empty() ? 0 : m_values.size() - 1);
+  m_largest = static_cast<uint8_t>(held == 0 ? 0 : held - 1);
   m_largestKey = m_keys[m_largest];
   m_bSorted = true;
 }

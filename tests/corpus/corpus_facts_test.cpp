@@ -208,6 +208,14 @@ TEST(CorpusTree, NamesByNamespace) {
       // as it is: never required, at most what any occurrence had).
       {{"<r><a xmlns='urn:1'><b/></a><a xmlns='urn:2'><b/><b/></a></r>"},
        "0r:1/1-1 1{urn:1}a:1/0-2 2{urn:1}b:1/0-2 1{urn:2}a:1/0-2 2{urn:2}b:2/0-2 "},
+      // Repeated occurrences while every declaration is on the document
+      // element: two prefixes for one namespace, an attribute per element.
+      {{"<r xmlns:a='urn:a' xmlns:b='urn:a'><a:x k='1'/><b:x a:k=''/><a:x k=''/><b:x a:k='4'/><a:x/></r>"},
+       "0r:1/1-1 1{urn:a}x:5/0-5 1@k:2/0-1 1@{urn:a}k:2/0-1 "},
+      // A prefix bound anew below the document element, after the written
+      // path it names has occurred under the first binding.
+      {{"<r xmlns:p='urn:1'><x><p:a k='1'/></x><x><p:a k='2'/></x><x xmlns:p='urn:2'><p:a k='3'/></x><x><p:a/></x></r>"},
+       "0r:1/1-1 1x:4/4-4 2{urn:1}a:3/0-1 2@k:2/0-1 2{urn:2}a:1/0-1 2@k:1/1-1 "},
       // Undeclaring the default namespace; the xml prefix needs no declaration.
       {{"<r xmlns='urn:r'><a xmlns='' xml:lang='en'/></r>"},
        "0{urn:r}r:1/1-1 1a:1/1-1 1@{http://www.w3.org/XML/1998/namespace}lang:1/1-1 "},
@@ -217,6 +225,41 @@ TEST(CorpusTree, NamesByNamespace) {
     corpusOf(c.documents, corpus);
     EXPECT_EQ(walkOf(corpus), c.walk) << c.documents.front();
   }
+}
+
+// An analysis with threads gathers what the view keeps of the values on a
+// thread of its own; without threads each node keeps them as they come.
+// Both give the same facts.
+TEST(CorpusTree, ValueFactsAreTheSameWithAndWithoutThreads) {
+  std::string document = "<r xmlns:p='urn:p'>";
+  uint32_t seed = 7;
+  const char* words[] = {"open", "paid", "shipped", "2024-02-29", "-0", "12.5", "true", "a value longer than sixteen"};
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string number = std::to_string(seed % (i < 1500 ? 20 : 5000));
+    document += "<e p:n='" + number + "' k='" + std::string(words[seed % 8]) + "'>" + words[(seed >> 8) % 8] + "</e>";
+    if (i % 7 == 0) document += "<p:f>" + number + "</p:f><g k=''/>";
+  }
+  document += "</r>";
+  auto factsWith = [&](bool threads) {
+    CAppLogic logic;
+    logic.setRecordValueForms(true);
+    if (!threads) logic.setThreadsFrom(int64_t{1} << 40);
+    EXPECT_EQ(analyseDocument(logic, document), 1);
+    CCorpusTree corpus;
+    std::string fault;
+    EXPECT_TRUE(corpusTreeOf(logic, "doc.xml", corpus, fault)) << fault;
+    std::string facts;
+    CCorpusListing(corpus).forEach([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
+      facts += node.name + " " + std::to_string(node.forms) + (node.values.complete() ? " all:" : " some:");
+      for (const CValueCount& value : node.values.values()) facts += " " + value.text + "=" + std::to_string(value.count);
+      facts += "\n";
+    });
+    return facts;
+  };
+  const std::string direct = factsWith(false);
+  EXPECT_NE(direct.find("{urn:p}n "), std::string::npos) << direct;
+  EXPECT_EQ(factsWith(true), direct);
 }
 
 TEST(CorpusTree, ANameOutsideTheNamespaceRulesListsTheDocument) {
