@@ -1,10 +1,11 @@
 #include "model/value_set.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 void CValueSet::add(std::string_view text, int64_t count) {
-  if (!m_bSorted) sortHeld();
   m_bHashed = false;
   addInOrder(text, count, 0);
 }
@@ -44,7 +45,7 @@ uint8_t tagOf(uint32_t hash) { return static_cast<uint8_t>(hash >> 24); }
 }  // namespace
 
 void CValueSet::addIndexed(std::string_view text, uint32_t hash) {
-  const size_t held = m_values.size();
+  size_t held = m_values.size();
   const uint8_t tag = tagOf(hash);
   for (size_t i = 0; i < held; ++i)
     if (m_tags[i] == tag && m_values[i].hash == hash && m_values[i].text == text) {
@@ -53,87 +54,23 @@ void CValueSet::addIndexed(std::string_view text, uint32_t hash) {
     }
   // Not held (equal texts have equal hashes).
   const uint64_t key = orderKeyOf(text);
-  auto aboveLargest = [&] {
-    return key > m_largestKey || (key == m_largestKey && text > m_values[m_largest].text);
-  };
   if (held == m_keep) {
     m_bComplete = false;
-    if (aboveLargest()) return;
-    // It takes the place of the largest, which is no longer among the
-    // smallest (and keeps its buffer).
-    CValueCount& slot = m_values[m_largest];
-    slot.text.assign(text);
-    slot.count = 1;
-    slot.hash = hash;
-    m_tags[m_largest] = tag;
-    m_keys[m_largest] = key;
-    m_bSorted = false;
-    findLargest();
-    return;
+    // Above the largest, which is the last: not among the smallest.
+    if (key > m_largestKey || (key == m_largestKey && text > m_values.back().text)) return;
+    m_values.pop_back();  // it takes the largest's place among the smallest
+    --held;
+  } else if (held == 1) {
+    m_values.reserve(m_keep);  // a node with two values likely has more
   }
-  const bool largest = held == 0 || aboveLargest();
-  // A node with two values likely has more: room for all at once.
-  if (held == 1) m_values.reserve(m_keep);
-  m_values.push_back(CValueCount{std::string(text), 1, hash});
-  m_tags[held] = tag;
-  m_keys[held] = key;
-  if (largest) {
-    m_largest = static_cast<uint8_t>(held);  // in order still, if it was
-    m_largestKey = key;
-  } else {
-    m_bSorted = false;
-  }
-}
-
-void CValueSet::findLargest() {
-  size_t largest = 0;
-  for (size_t i = 1; i < m_values.size(); ++i)
-    if (m_keys[i] > m_keys[largest] || (m_keys[i] == m_keys[largest] && m_values[i].text > m_values[largest].text))
-      largest = i;
-  m_largest = static_cast<uint8_t>(largest);
-  m_largestKey = m_keys[largest];
-}
-
-void CValueSet::sortHeld() const {
-  const size_t held = m_values.size();
-  if (!indexed()) {  // no keys to sort by
-    std::sort(m_values.begin(), m_values.end(),
-              [](const CValueCount& a, const CValueCount& b) { return a.text < b.text; });
-  } else {
-    // By key, then by text where keys are equal: the order of the texts.
-    // The values move once, along the cycles of the order.
-    uint8_t order[kIndexed];
-    for (size_t i = 0; i < held; ++i) {
-      size_t at = i;
-      for (; at > 0; --at) {
-        const size_t before = order[at - 1];
-        if (m_keys[before] < m_keys[i] || (m_keys[before] == m_keys[i] && m_values[before].text < m_values[i].text))
-          break;
-        order[at] = order[at - 1];
-      }
-      order[at] = static_cast<uint8_t>(i);
-    }
-    bool placed[kIndexed] = {};
-    for (size_t start = 0; start < held; ++start) {
-      if (placed[start] || order[start] == start) continue;
-      CValueCount moving = std::move(m_values[start]);
-      size_t at = start;
-      while (order[at] != start) {
-        m_values[at] = std::move(m_values[order[at]]);
-        placed[at] = true;
-        at = order[at];
-      }
-      m_values[at] = std::move(moving);
-      placed[at] = true;
-    }
-  }
-  for (size_t i = 0; i < held && i < kIndexed; ++i) {
-    m_tags[i] = tagOf(m_values[i].hash);
-    m_keys[i] = orderKeyOf(m_values[i].text);
-  }
-  m_largest = static_cast<uint8_t>(held == 0 ? 0 : held - 1);
-  m_largestKey = m_keys[m_largest];
-  m_bSorted = true;
+  size_t at = held;
+  while (at > 0 && (m_keys[at - 1] > key || (m_keys[at - 1] == key && m_values[at - 1].text > text))) --at;
+  m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(at), CValueCount{std::string(text), 1, hash});
+  std::memmove(m_keys + at + 1, m_keys + at, (held - at) * sizeof *m_keys);
+  std::memmove(m_tags + at + 1, m_tags + at, held - at);
+  m_keys[at] = key;
+  m_tags[at] = tag;
+  m_largestKey = m_keys[held];
 }
 
 void CValueSet::addHashed(std::string_view text, uint32_t hash) {
@@ -157,7 +94,6 @@ void CValueSet::merge(const CValueSet& other) {
     merge(copy);
     return;
   }
-  if (!m_bSorted) sortHeld();
   const std::vector<CValueCount>& theirs = other.values();
   m_bHashed = false;
   if (m_values.empty() && m_bComplete) {  // the first set merged here: a copy
@@ -207,14 +143,12 @@ void CValueSet::merge(const CValueSet& other) {
 }
 
 void CValueSet::take(CValueSet&& other) {
-  other.values();  // in order, before they move
   if (!(m_values.empty() && m_bComplete && other.m_keep == m_keep && other.m_values.size() <= m_keep)) {
     merge(other);
     return;
   }
   m_bHashed = false;
   m_values = std::move(other.m_values);
-  m_bSorted = true;
   m_bComplete = other.m_bComplete;
   other.clear();
 }
@@ -222,7 +156,6 @@ void CValueSet::take(CValueSet&& other) {
 void CValueSet::assign(std::vector<CValueCount> values, bool complete) {
   m_bHashed = false;
   m_values = std::move(values);
-  m_bSorted = true;
   m_bComplete = complete;
   if (m_values.size() > m_keep) {
     m_values.resize(m_keep);

@@ -24,19 +24,13 @@ struct CValueCount {
   bool operator==(const CValueCount& other) const { return text == other.text && count == other.count; }
 };
 
-// A set is used by one thread at a time: values() may put the held values
-// in order (see addHashed), so even reading it is not for two threads at
-// once.
 class alignas(64) CValueSet {
  public:
   explicit CValueSet(size_t keep = kDefaultEnumerationLimit + 1) : m_keep(static_cast<uint32_t>(keep < 1 ? 1 : keep)) {}
 
   size_t keep() const { return m_keep; }
   // The values held, by bytes, with their exact counts.
-  const std::vector<CValueCount>& values() const {
-    if (!m_bSorted) sortHeld();
-    return m_values;
-  }
+  const std::vector<CValueCount>& values() const { return m_values; }
   // Every distinct value seen is held: values().size() is their number.
   // Otherwise there were more distinct values than are held.
   bool complete() const { return m_bComplete; }
@@ -47,11 +41,9 @@ class alignas(64) CValueSet {
   // One more occurrence of `text`, whose CNodeValues::hashText is `hash`,
   // as a document's node adds its values: the text holds no zero byte
   // (document text never does). While only this adds to a set that keeps
-  // at most 16 values, the held values stay in the order they came, with a
-  // byte of each one's hash and its first bytes beside them in this object:
-  // a value that is not held is told from the held ones, and found too
-  // large, without reading them, and the largest is replaced in place. The
-  // first reader sorts them.
+  // at most 16 values, a byte of each held value's hash and its first bytes
+  // sit beside them in this object: a value that is not held is told from
+  // the held ones, and found too large, without reading them.
   void addHashed(std::string_view text, uint32_t hash);
   // Adds the values of `other` (occurrences not counted here yet).
   void merge(const CValueSet& other);
@@ -63,7 +55,6 @@ class alignas(64) CValueSet {
   void clear() {
     m_values.clear();
     m_bHashed = true;
-    m_bSorted = true;
     m_bComplete = true;
   }
 
@@ -75,23 +66,17 @@ class alignas(64) CValueSet {
   // one).
   void addInOrder(std::string_view text, int64_t count, uint32_t hash);
   void addIndexed(std::string_view text, uint32_t hash);
-  // Puts the held values in order by bytes, and the index beside them.
-  void sortHeld() const;
-  // The index of the largest held value (the set is indexed, not empty).
-  void findLargest();
 
   // The test of a value reads the first cache line (the tags and the
-  // largest key); the keys of every held value only when one is replaced.
+  // largest key); the keys of the held values only when one enters.
   uint32_t m_keep;
   bool m_bComplete = true;
   bool m_bHashed = true;  // every held value has its hash (only addHashed added them)
-  mutable bool m_bSorted = true;  // m_values is in order by bytes
-  // While indexed(): which held value is the largest, its key, and for held
-  // value i a byte of its hash (tagOf) and its key: its first eight bytes as
-  // a big-endian number, zero-padded, which orders most texts.
-  mutable uint8_t m_largest = 0;
-  mutable uint64_t m_largestKey = 0;
-  mutable uint8_t m_tags[kIndexed] = {};
-  mutable std::vector<CValueCount> m_values;
-  alignas(64) mutable uint64_t m_keys[kIndexed] = {};
+  // While indexed(): the key of the largest held value (the last), and for
+  // held value i a byte of its hash (tagOf) and its key: its first eight
+  // bytes as a big-endian number, zero-padded, which orders most texts.
+  uint64_t m_largestKey = 0;
+  uint8_t m_tags[kIndexed] = {};
+  std::vector<CValueCount> m_values;  // in order by bytes
+  alignas(64) uint64_t m_keys[kIndexed] = {};
 };
