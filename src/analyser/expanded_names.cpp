@@ -184,8 +184,8 @@ void CExpandedNames::finish() {
   m_mapped.clear();
 }
 
-bool CExpandedNames::isDeclaration(std::string_view attribute) {
-  return attribute.substr(0, 5) == "xmlns" && (attribute.size() == 5 || attribute[5] == ':');
+bool CExpandedNames::isDeclaration(const char* attribute) {
+  return std::strncmp(attribute, "xmlns", 5) == 0 && (attribute[5] == '\0' || attribute[5] == ':');
 }
 
 int32_t CExpandedNames::knownRecord(const CNode& written, int32_t parent) const {
@@ -203,8 +203,9 @@ void CExpandedNames::startElement(CElement& element, const char* name, const cha
   // The declarations first: they hold for the element's own names.
   for (size_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {
     ++attributeCount;
+    // Most names are told apart by their first byte, without their length.
+    if (attributes[2 * i][0] != 'x' || std::strncmp(attributes[2 * i], "xmlns", 5) != 0) continue;
     const std::string_view attribute = attributes[2 * i];
-    if (attribute.substr(0, 5) != "xmlns") continue;
     const std::string_view value = attributes[2 * i + 1];
     if (attribute.size() == 5) {
       if (value == kXmlNamespace || value == kXmlnsNamespace)
@@ -259,7 +260,7 @@ void CExpandedNames::startElement(CElement& element, const char* name, const cha
   const CGrowArray<CAttribute*>& written = element.getAttributes();
   for (size_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {
     const std::string_view attribute = attributes[2 * i];
-    if (isDeclaration(attribute)) continue;
+    if (isDeclaration(attributes[2 * i])) continue;
     if (!splitName(attribute, prefix, local))
       return fail("the name " + quoted(attribute) + " has an empty part or two colons");
     uint32_t attributeUri = 0;

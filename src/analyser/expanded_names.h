@@ -136,7 +136,7 @@ class CExpandedNames {
   // with no name to split or resolve. Else -1.
   int32_t knownRecord(const CNode& written, int32_t parent) const;
   // xmlns or xmlns:prefix.
-  static bool isDeclaration(std::string_view attribute);
+  static bool isDeclaration(const char* attribute);
   // Adds the occurrences `written` counted to its node.
   void handOver(CNode& written);
   // The entry of `written` among the node's written nodes, made when new.

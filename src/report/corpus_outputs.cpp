@@ -1,7 +1,13 @@
 #include "report/corpus_outputs.h"
 
+#include <exception>
 #include <functional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
+#include "base/thread_state.h"
 #include "report/corpus_json.h"
 #include "report/report_target.h"
 
@@ -10,18 +16,55 @@ int writeCorpusOutputs(const CCorpusBuilder& corpus, const std::string& director
   bool ok = true;
   std::string reasons;
   corpus.read([&](const CCorpusListing& listing, const CCorpusSummary& facts) {
-    auto writeOne = [&](std::string_view name, const std::function<void(const CTextSink&)>& content) {
-      std::string failed;
-      if (writeFileFrom(pathInDirectory(directory, name), content, failed) != 0) return true;
-      reasons += std::string(reasons.empty() ? "" : "; ") + failed;
-      return false;
+    auto writeOne = [&](std::string_view name, const std::function<void(const CTextSink&)>& content,
+                        std::string& failed) {
+      return writeFileFrom(pathInDirectory(directory, name), content, failed) != 0;
     };
-    ok = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, form, sink); });
-    if (page)
-      ok = writeOne(kCorpusPageName,
-                    [&](const CTextSink& sink) { writeCorpusPage(listing, facts, json, index, sink); }) && ok;
-    if (json)
-      ok = writeOne(kCorpusJsonName, [&](const CTextSink& sink) { writeCorpusJson(listing, facts, sink); }) && ok;
+    // The writers only read the listing: the schema is written on a thread
+    // of its own while this one writes the page and the JSON document.
+    std::string schemaFailed;
+    bool schemaOk = false;
+    std::exception_ptr schemaThrew;
+    auto writeSchema = [&] {
+      try {
+        schemaOk = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, form, sink); },
+                            schemaFailed);
+      } catch (...) {
+        schemaThrew = std::current_exception();
+      }
+    };
+    std::thread schemaWriter;
+    try {
+      schemaWriter = std::thread([&writeSchema, state = currentThreadState()] {
+        CThreadStateAdopted adopted(state);
+        writeSchema();
+      });
+    } catch (const std::system_error&) {
+      writeSchema();  // no thread to be had: one after the other
+    }
+    std::string pageFailed, jsonFailed;
+    bool pageOk = true, jsonOk = true;
+    std::exception_ptr threw;
+    try {
+      if (page)
+        pageOk = writeOne(kCorpusPageName,
+                          [&](const CTextSink& sink) { writeCorpusPage(listing, facts, json, index, sink); },
+                          pageFailed);
+      if (json)
+        jsonOk = writeOne(kCorpusJsonName, [&](const CTextSink& sink) { writeCorpusJson(listing, facts, sink); },
+                          jsonFailed);
+    } catch (...) {
+      threw = std::current_exception();
+    }
+    if (schemaWriter.joinable()) schemaWriter.join();
+    if (schemaThrew) std::rethrow_exception(schemaThrew);
+    if (threw) std::rethrow_exception(threw);
+    for (const auto& [written, failed] : {std::pair<bool, const std::string*>{schemaOk, &schemaFailed},
+                                          {pageOk, &pageFailed}, {jsonOk, &jsonFailed}}) {
+      if (written) continue;
+      reasons += std::string(reasons.empty() ? "" : "; ") + *failed;
+      ok = false;
+    }
   });
   failure = reasons;
   return ok ? 1 : 0;

@@ -27,16 +27,26 @@ void appendDeclaration(std::string& out, const std::string& head, std::string_vi
 CSchemaNamespaces::CSchemaNamespaces(const CCorpusListing& listing) {
   std::map<std::string, int64_t, std::less<>> elementUses;  // URI -> element occurrences
   std::set<std::string, std::less<>> attributeUris;
+  // Neighbours in the listing mostly share their namespace: the last one
+  // found is tried first.
+  std::string_view lastElementUri, lastAttributeUri;
+  int64_t* lastUses = nullptr;
   listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
+    const std::string_view uri = node.uri();
     if (node.attribute) {
+      if (uri.empty() || uri == lastAttributeUri) return;
+      lastAttributeUri = uri;
       // Looked up first: emplace would build a string for every attribute.
-      const std::string_view uri = node.uri();
-      if (!uri.empty() && attributeUris.find(uri) == attributeUris.end()) attributeUris.emplace(uri);
+      if (attributeUris.find(uri) == attributeUris.end()) attributeUris.emplace(uri);
       return;
     }
-    auto uses = elementUses.find(node.uri());
-    if (uses == elementUses.end()) uses = elementUses.emplace(std::string(node.uri()), 0).first;
-    uses->second += node.occurrences;
+    if (lastUses == nullptr || uri != lastElementUri) {
+      auto uses = elementUses.find(uri);
+      if (uses == elementUses.end()) uses = elementUses.emplace(std::string(uri), 0).first;
+      lastElementUri = uri;
+      lastUses = &uses->second;
+    }
+    *lastUses += node.occurrences;
   });
   int64_t most = -1;
   for (const auto& [uri, uses] : elementUses)
@@ -94,6 +104,11 @@ std::string_view CSchemaNamespaces::prefixOf(const CCorpusNode& node) const {
   const std::string_view uri = node.uri();
   if (uri == kXmlNamespace) return "xml";
   if (node.attribute ? uri.empty() : uri == m_default) return {};
+  if (m_prefixes.size() <= 8) {  // few: a scan is quicker than a search
+    for (const auto& [prefixedUri, prefix] : m_prefixes)
+      if (prefixedUri == uri) return prefix;
+    return {};
+  }
   const auto prefix = m_prefixes.find(uri);
   return prefix == m_prefixes.end() ? std::string_view() : std::string_view(prefix->second);
 }
