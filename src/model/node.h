@@ -94,10 +94,14 @@ class alignas(64) CNode {
   uint32_t keptValues() const { return m_nKeptValues; }
   // What the corpus view keeps of one value of this node (which records
   // forms): the part of addValue that addValueOutsideView leaves out.
-  void addViewValue(std::string_view text, uint32_t hash) { CViewValueFacts::addTo(m_valueForms, m_pValueSet, text, hash, m_nKeptValues); }
+  void addViewValue(std::string_view text, uint32_t hash) {
+    CViewValueFacts::addTo(m_valueForms, m_pValueSet, text, hash, m_nKeptValues);
+  }
   // Facts gathered apart for this node's values (see CViewValueFacts) join
   // its own.
-  void takeViewFacts(CViewValueFacts&& facts) { CViewValueFacts::join(m_valueForms, m_pValueSet, std::move(facts)); }
+  void takeViewFacts(CViewValueFacts&& facts) {
+    CViewValueFacts::join(m_valueForms, m_pValueSet, std::move(facts));
+  }
   // The smallest distinct values received (null before the first, or when
   // none are kept).
   const CValueSet* getValueSet() const { return m_pValueSet.get(); }

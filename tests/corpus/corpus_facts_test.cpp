@@ -214,7 +214,8 @@ TEST(CorpusTree, NamesByNamespace) {
        "0r:1/1-1 1{urn:a}x:5/0-5 1@k:2/0-1 1@{urn:a}k:2/0-1 "},
       // A prefix bound anew below the document element, after the written
       // path it names has occurred under the first binding.
-      {{"<r xmlns:p='urn:1'><x><p:a k='1'/></x><x><p:a k='2'/></x><x xmlns:p='urn:2'><p:a k='3'/></x><x><p:a/></x></r>"},
+      {{"<r xmlns:p='urn:1'><x><p:a k='1'/></x><x><p:a k='2'/></x>"
+        "<x xmlns:p='urn:2'><p:a k='3'/></x><x><p:a/></x></r>"},
        "0r:1/1-1 1x:4/4-4 2{urn:1}a:3/0-1 2@k:2/0-1 2{urn:2}a:1/0-1 2@k:1/1-1 "},
       // Undeclaring the default namespace; the xml prefix needs no declaration.
       {{"<r xmlns='urn:r'><a xmlns='' xml:lang='en'/></r>"},
@@ -252,7 +253,8 @@ TEST(CorpusTree, ValueFactsAreTheSameWithAndWithoutThreads) {
     std::string facts;
     CCorpusListing(corpus).forEach([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
       facts += node.name + " " + std::to_string(node.forms) + (node.values.complete() ? " all:" : " some:");
-      for (const CValueCount& value : node.values.values()) facts += " " + value.text + "=" + std::to_string(value.count);
+      for (const CValueCount& value : node.values.values())
+        facts += " " + value.text + "=" + std::to_string(value.count);
       facts += "\n";
     });
     return facts;
