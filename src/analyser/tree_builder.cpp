@@ -52,11 +52,7 @@ void CTreeBuilder::clearPendingContent() {
   m_szPendingText[0] = '\0';
 }
 
-void CTreeBuilder::stopOutOfMemory(const char* where) {
-  g_nLastError = kErrorOutOfMemory;
-  logError(0, where, "Out of memory");
-  m_flags.m_bOutOfMemory = 1;
-}
+void CTreeBuilder::stopOutOfMemory(const char* where) { m_flags.outOfMemoryIn(where); }
 
 void CTreeBuilder::cbk_contentElement() {
   if (m_nPendingLength <= 0) {

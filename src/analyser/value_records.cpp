@@ -5,8 +5,6 @@
 #include <new>
 
 #include "analyser/view_values.h"
-#include "base/error_codes.h"
-#include "base/log.h"
 #include "model/node.h"
 
 namespace {
@@ -65,9 +63,7 @@ bool CValueReplay::record(CNode* node, const char* text, size_t length) {
     else
       node->addValue(text, length);
   } catch (const std::bad_alloc&) {
-    g_nLastError = kErrorOutOfMemory;
-    logError(0, "CNode::addValue", "Out of memory");
-    m_flags.m_bOutOfMemory = 1;
+    m_flags.outOfMemoryIn("CNode::addValue");
     m_bStopped = true;
     return false;
   }

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "base/error_codes.h"
-#include "base/log.h"
 #include "model/node.h"
 
 namespace {
@@ -78,9 +76,7 @@ bool CViewValueReplay::replay(const char* data, size_t size) {
       slotOf(node).facts.add(std::string_view(text, length), hash, m_nKeep);
     }
   } catch (const std::bad_alloc&) {
-    g_nLastError = kErrorOutOfMemory;
-    logError(0, "CViewValueReplay::replay", "Out of memory");
-    m_flags.m_bOutOfMemory = 1;
+    m_flags.outOfMemoryIn("CViewValueReplay::replay");
     m_bStopped = true;
     return false;
   }
