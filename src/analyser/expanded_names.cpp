@@ -185,7 +185,8 @@ void CExpandedNames::finish() {
 }
 
 bool CExpandedNames::isDeclaration(const char* attribute) {
-  return std::strncmp(attribute, "xmlns", 5) == 0 && (attribute[5] == '\0' || attribute[5] == ':');
+  return attribute[0] == 'x' && std::strncmp(attribute, "xmlns", 5) == 0 &&
+         (attribute[5] == '\0' || attribute[5] == ':');
 }
 
 int32_t CExpandedNames::knownRecord(const CNode& written, int32_t parent) const {
@@ -285,7 +286,7 @@ void CExpandedNames::endElement(const CElement& element) {
   if (!m_bRecording || !m_fault.empty() || m_open.size() < 2) return;
   const Open top = m_open.back();
   m_open.pop_back();
-  m_bindings.resize(top.bindings);
+  if (m_bindings.size() != top.bindings) m_bindings.resize(top.bindings);
   if (!element.hasOccurrenceText()) ++m_nodes[static_cast<size_t>(top.node)].emptyValues;
 }
 

@@ -19,24 +19,6 @@ bool isNamespaceDeclaration(std::string_view attributeName, std::string& prefix)
 
 namespace {
 
-constexpr int64_t kFewValues = 16;
-
-void countKinds(const CNode& node, std::array<int64_t, 8>& counts) {
-  const int64_t values = node.getValueCount();
-  if (values < kFewValues) {
-    for (int64_t i = 0; i < values; ++i) ++counts[static_cast<size_t>(node.getValueKindAt(i) & 7)];
-    return;
-  }
-  // Four tallies, so that a run of one kind does not wait on one counter.
-  int64_t tally[4][8] = {};
-  int64_t i = 0;
-  for (; i + 4 <= values; i += 4)
-    for (int64_t lane = 0; lane < 4; ++lane) ++tally[lane][node.getValueKindAt(i + lane) & 7];
-  for (; i < values; ++i) ++tally[0][node.getValueKindAt(i) & 7];
-  for (size_t kind = 0; kind < counts.size(); ++kind)
-    counts[kind] += tally[0][kind] + tally[1][kind] + tally[2][kind] + tally[3][kind];
-}
-
 // The namespace declarations among the attributes of a written element.
 void addDeclarations(const CElement& element, int32_t entry, CDocumentFacts& into) {
   std::string prefix;
@@ -107,7 +89,7 @@ void documentFactsOf(const CAppLogic& analysis, std::string_view name, CDocument
       const CNode& source = *written.node;
       const bool endTag = !node.attribute && hasEndTag(static_cast<const CElement*>(&source));
       facts.nameBytes += written.occurrences * source.getNameLength() * (endTag ? 2 : 1);
-      countKinds(source, facts.kindCounts);
+      source.countValueKinds(facts.kindCounts);
       facts.forms &= source.hadTextAltered() ? 0 : source.getValueForms();
       if (source.getValueCount() > 0) facts.hadText = true;
       if (CValueSet* values = source.valueSetToTake()) into.valueSets.push_back({index, values, !node.shared});

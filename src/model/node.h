@@ -3,6 +3,7 @@
 // texts it carried (their number, their kinds, the newest of them).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,6 +78,8 @@ class alignas(64) CNode {
   int64_t getValueCount() const { return m_values.count(); }
   // The kind code of value `index` in arrival order.
   int getValueKindAt(int64_t index) const { return m_values.kindAt(index); }
+  // Adds the number of values of each kind code (by its low three bits).
+  void countValueKinds(std::array<int64_t, 8>& counts) const { m_values.countKinds(counts); }
   // The newest values (up to 40), oldest first.
   std::vector<std::string> getRecentValues() const { return m_values.recentTexts(); }
   // The value forms (ValueForm bits) every value received so far is in; all

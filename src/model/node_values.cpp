@@ -131,3 +131,17 @@ uint8_t* CNodeValues::kindByteForNext() {
   }
   return m_pKinds + byte;
 }
+
+void CNodeValues::countKinds(std::array<int64_t, 8>& counts) const {
+  const uint8_t* kinds = m_pKinds != nullptr ? m_pKinds : m_inlineKinds;
+  const size_t pairs = static_cast<size_t>(m_count) >> 1;
+  // A tally per half of a byte, so that two values of one kind do not wait
+  // on one counter.
+  int64_t tally[2][8] = {};
+  for (size_t i = 0; i < pairs; ++i) {
+    ++tally[0][kinds[i] & 7];
+    ++tally[1][(kinds[i] >> 4) & 7];
+  }
+  if ((m_count & 1) != 0) ++tally[0][kinds[pairs] & 7];
+  for (size_t kind = 0; kind < counts.size(); ++kind) counts[kind] += tally[0][kind] + tally[1][kind];
+}

@@ -4,6 +4,7 @@
 // a node grows by half a byte per value, not by its text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,9 @@ class CNodeValues {
     const uint8_t* kinds = m_pKinds != nullptr ? m_pKinds : m_inlineKinds;
     return (kinds[static_cast<size_t>(index) >> 1] >> ((index & 1) * 4)) & 0x0F;
   }
+
+  // Adds the number of values of each kind code, by its low three bits.
+  void countKinds(std::array<int64_t, 8>& counts) const;
 
   // 1 when the text equals one of the 40 newest recorded values.
   int isRecent(const char* text, size_t length, uint32_t hash) const;
