@@ -185,6 +185,7 @@ void CExpandedNames::finish() {
 }
 
 bool CExpandedNames::isDeclaration(const char* attribute) {
+  // Most names are told apart by their first byte, without their length.
   return attribute[0] == 'x' && std::strncmp(attribute, "xmlns", 5) == 0 &&
          (attribute[5] == '\0' || attribute[5] == ':');
 }
@@ -204,19 +205,17 @@ void CExpandedNames::startElement(CElement& element, const char* name, const cha
   // The declarations first: they hold for the element's own names.
   for (size_t i = 0; attributes != nullptr && attributes[2 * i] != nullptr; ++i) {
     ++attributeCount;
-    // Most names are told apart by their first byte, without their length.
-    if (attributes[2 * i][0] != 'x' || std::strncmp(attributes[2 * i], "xmlns", 5) != 0) continue;
+    if (!isDeclaration(attributes[2 * i])) continue;
+    ++declarations;
     const std::string_view attribute = attributes[2 * i];
     const std::string_view value = attributes[2 * i + 1];
     if (attribute.size() == 5) {
       if (value == kXmlNamespace || value == kXmlnsNamespace)
         return fail("the default namespace is bound to " + quoted(value));
       m_bindings.push_back({"", internUri(value)});
-      ++declarations;
       continue;
     }
-    if (attribute[5] != ':') continue;
-    const std::string_view prefix = attribute.substr(6);
+    const std::string_view prefix = attribute.substr(6);  // after "xmlns:"
     if (prefix.empty() || prefix.find(':') != std::string_view::npos)
       return fail("the name " + quoted(attribute) + " has an empty part or two colons");
     if (value.empty()) return fail("the prefix " + quoted(prefix) + " is declared with an empty namespace name");
@@ -224,7 +223,6 @@ void CExpandedNames::startElement(CElement& element, const char* name, const cha
     if ((prefix == "xml") != (value == kXmlNamespace) || value == kXmlnsNamespace)
       return fail("the prefix " + quoted(prefix) + " is bound to " + quoted(value));
     m_bindings.push_back({std::string(prefix), internUri(value)});
-    ++declarations;
   }
 
   // Declarations below the document element end the shortcut for good.
