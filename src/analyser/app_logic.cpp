@@ -3,9 +3,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "base/error_codes.h"
 #include "base/log.h"
+#include "base/thread_state.h"
 #include "input/file_manager.h"
 #include "model/value_classification.h"
 
@@ -238,12 +241,26 @@ int CAppLogic::process(const char* name) {
   if (parseError && m_pipeline.parseErrorOffset() >= 0) m_stream.setStreamSize(m_pipeline.parseErrorOffset());
 
   if (!parseError) {
+    // Joined before anything can drop the tree (failOutOfMemory does).
+    std::thread beside;
+    if (m_besidePostPasses && threads && reachedEnd && !endedEarly && !readFailed) {
+      try {
+        beside = std::thread([this, state = currentThreadState()] {
+          CThreadStateAdopted adopted(state);
+          m_besidePostPasses(*this);
+        });
+      } catch (const std::system_error&) {
+        // No thread to be had: the work is not done here either.
+      }
+    }
     try {
       runPostPasses();
     } catch (const std::bad_alloc&) {
+      if (beside.joinable()) beside.join();
       logError(0, "CAppLogic::process", "Out of memory");
       return failOutOfMemory();
     }
+    if (beside.joinable()) beside.join();
   }
   if (readFailed) result = fail(getResourceError(), resourceManager->getErrorText());
   return result;

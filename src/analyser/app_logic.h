@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "analyser/analysis_pipeline.h"
@@ -87,6 +88,21 @@ class CAppLogic final {
   // several inputs at once has its cores busy already. 0 (the default):
   // every input gets its threads.
   void setThreadsFrom(int64_t bytes) { m_nThreadsFrom = bytes; }
+
+  // Work on a finished analysis that may run while its post-passes do:
+  // `work` (null: none) is called for each input analysed with threads
+  // whose whole stream was read and parsed without error, once the
+  // analysis threads are done, on a thread of its own beside the
+  // post-passes (not at all when no thread can be started); process()
+  // returns only after it did. It may read the tree, the expanded names and
+  // the stream's, content and spacing figures: the post-passes change only
+  // the nodes' marks and value kinds (which it must not read) and the
+  // naming, attribute, pattern and repeat figures. It must not throw, and
+  // must leave everything it reads as it was, save the nodes' value sets
+  // (only the corpus view reads those). Its thread adopts the calling
+  // thread's state (base/thread_state.h).
+  using BesidePostPasses = std::function<void(const CAppLogic&)>;
+  void setBesidePostPasses(BesidePostPasses work) { m_besidePostPasses = std::move(work); }
 
   // The size of the pieces the input is read and parsed in (default
   // kDefaultReadSize). No figure depends on it; only the tests set it, to
@@ -210,6 +226,7 @@ class CAppLogic final {
   CProgressListener* m_pProgress = nullptr;
   int64_t m_nThreadsFrom = 0;
   int m_nReadSize = kDefaultReadSize;
+  BesidePostPasses m_besidePostPasses;
 
   StreamCounters m_stream;
   NamingStats m_naming;

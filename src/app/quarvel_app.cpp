@@ -242,7 +242,7 @@ void QuarvelApp::assignReportPaths(const std::string& outputDirectory) {
   }
 }
 
-void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
+void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input, CorpusTurn& turn) {
   // A report depends on its document alone, not on the inputs before it.
   resetRandom();
   CInputResult row;
@@ -274,6 +274,7 @@ void QuarvelApp::analyseInput(CAppLogic& analyser, BatchInput& input) {
     ok = false;
   }
   row.status = inputStatus(processed, g_nLastError, analyser.getStreamSize(), analyser.isFullStream() != 0, failure);
+  if (m_pCorpus && turn.prepared.ready) addToCorpus(analyser, input, row.status, turn);
   // A failed input that gave not one byte has nothing to report; a report
   // of that name from an earlier run stays as it was.
   bool reported = processed || analyser.getBytesRead() > 0;
@@ -345,17 +346,38 @@ long QuarvelApp::analyseAll(int jobs) {
   // One worker's loop: takes the next input in batch order until none is
   // left or an interrupt came.
   auto work = [&](CAppLogic& analyser, COrderedOutput& output) {
+    CorpusTurn turn;
+    const BatchInput* current = nullptr;
+    // An input's corpus facts are gathered beside its post-passes; its
+    // value sets can move into the corpus unless its JSON figures read
+    // them after.
+    if (m_pCorpus)
+      analyser.setBesidePostPasses([&](const CAppLogic& analysis) {
+        m_pCorpus->prepare(analysis, current->shownName, m_json == JsonOutput::kNone, turn.prepared);
+      });
     for (;;) {
-      if (interruptRequested()) return;
+      if (interruptRequested()) break;
       const size_t index = next++;
-      if (index >= m_inputs.size() || interruptRequested()) return;
+      if (index >= m_inputs.size() || interruptRequested()) break;
       m_started[index] = 1;
       ++started;
       output.begin(index);
-      analyseInput(analyser, m_inputs[index]);
-      if (m_pCorpus) addToCorpus(analyser, m_inputs[index], m_results[index]);
+      BatchInput& input = m_inputs[index];
+      current = &input;
+      turn.prepared.reset();
+      turn.added = turn.failed = false;
+      analyseInput(analyser, input, turn);
+      if (m_pCorpus) {
+        // Not prepared: added once its reports are written.
+        if (!turn.added) addToCorpus(analyser, input, m_results[index].status, turn);
+        if (turn.failed) {
+          tell(input, "corpus view: " + turn.failure);
+          m_bAnyFailed = true;
+        }
+      }
       output.end(index);
     }
+    analyser.setBesidePostPasses(nullptr);
   };
 
   if (workers <= 1) {
@@ -452,26 +474,59 @@ void QuarvelApp::writeIndex() {
   }
 }
 
-void QuarvelApp::addToCorpus(const CAppLogic& analyser, const BatchInput& input, const CInputResult& row) {
-  std::string failure;
-  if (!guarded("QuarvelApp::addToCorpus", failure, [&] {
-        m_pCorpus->addInput(analyser, input.shownName, row.status);
-        return true;
-      })) {
-    tell(input, "corpus view: " + failure);
-    m_bAnyFailed = true;
-  }
+void QuarvelApp::addToCorpus(const CAppLogic& analyser, const BatchInput& input, const std::string& status,
+                             CorpusTurn& turn) {
+  turn.added = true;
+  turn.failed = !guarded("QuarvelApp::addToCorpus", turn.failure, [&] {
+    if (turn.prepared.ready)
+      m_pCorpus->addPrepared(turn.prepared, input.shownName, status, analyser.getStreamSize());
+    else
+      m_pCorpus->addInput(analyser, input.shownName, status);
+    return true;
+  });
+  if (!turn.failed && ++m_nInCorpus == m_inputs.size()) startCorpusOutputs();
+}
+
+bool QuarvelApp::writeCorpusFiles(bool linkIndex, std::string& failure) {
+  return guarded("QuarvelApp::writeCorpus", failure, [&] {
+    return writeCorpusOutputs(*m_pCorpus, m_szIndexDirectory, m_json != JsonOutput::kOnly,
+                              m_json != JsonOutput::kNone, linkIndex, m_schemaForm, failure) != 0;
+  }, "corpus view: ");
 }
 
 void QuarvelApp::writeCorpus(bool linkIndex) {
   std::string failure;
-  if (!guarded("QuarvelApp::writeCorpus", failure, [&] {
-        return writeCorpusOutputs(*m_pCorpus, m_szIndexDirectory, m_json != JsonOutput::kOnly,
-                                  m_json != JsonOutput::kNone, linkIndex, m_schemaForm, failure) != 0;
-      }, "corpus view: ")) {
+  if (!writeCorpusFiles(linkIndex, failure)) {
     std::fprintf(stderr, "quarvel: %s\n", failure.c_str());
     m_bAnyFailed = true;
   }
+}
+
+void QuarvelApp::startCorpusOutputs() {
+  try {
+    // Its own thread state: a failure here is no failure of the input
+    // whose worker started it.
+    m_corpusWriter = std::thread([this] {
+      m_bCorpusWriterFailed = !writeCorpusFiles(m_inputs.size() > 1, m_corpusWriterFailure);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: written at the run's end.
+  }
+}
+
+void QuarvelApp::finishCorpusOutputs() {
+  if (!m_corpusWriter.joinable()) return writeCorpus(m_inputs.size() > 1);
+  m_corpusWriter.join();
+  // An interrupt that came after every input was in: the page says so too.
+  if (m_interruption) return writeCorpus(m_inputs.size() > 1);
+  if (m_bCorpusWriterFailed) {
+    std::fprintf(stderr, "quarvel: %s\n", m_corpusWriterFailure.c_str());
+    m_bAnyFailed = true;
+  }
+}
+
+QuarvelApp::~QuarvelApp() {
+  if (m_corpusWriter.joinable()) m_corpusWriter.join();
 }
 
 int QuarvelApp::runMerge(const CommandLine& line) {
@@ -620,7 +675,9 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
   m_results.clear();
   m_bAnyFailed = false;
   m_bToldNoXmlFiles = false;
+  if (m_corpusWriter.joinable()) m_corpusWriter.join();  // a run before this one that threw
   m_pCorpus.reset();
+  m_nInCorpus = 0;
   m_interruption.reset();
   if (line.diff) return runDiff(line);
   if (line.merge) return runMerge(line);
@@ -658,7 +715,7 @@ int QuarvelApp::run(const std::vector<std::string>& arguments) {
                 static_cast<long>(std::time(nullptr) - start));
   if (listedDirectories) logText(2, summary);
   if (m_inputs.size() > 1) writeIndex();
-  if (m_pCorpus && !m_inputs.empty()) writeCorpus(m_inputs.size() > 1);
+  if (m_pCorpus && !m_inputs.empty()) finishCorpusOutputs();
   // Freeing a corpus of many paths node by node takes longer than the
   // process's end takes to drop it whole.
   if (m_bLeaveLastAnalysis && m_pCorpus) {

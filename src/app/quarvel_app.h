@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_line.h"
@@ -44,6 +45,11 @@ struct BatchInput {
 
 class QuarvelApp {
  public:
+  QuarvelApp() = default;
+  QuarvelApp(const QuarvelApp&) = delete;
+  QuarvelApp& operator=(const QuarvelApp&) = delete;
+  ~QuarvelApp();
+
   // Runs the whole batch and returns the exit status: 0 when every input was
   // analysed and reported, 1 when any failed, 2 for a usage error (nothing
   // is analysed then), 130 after Ctrl-C.
@@ -69,21 +75,39 @@ class QuarvelApp {
   void addDirectoryInputs(const std::string& directory, bool recursive);
   void addInput(const std::string& name, std::string relativePath, bool fromOperand);
   void assignReportPaths(const std::string& outputDirectory);
+  // What a worker keeps of the corpus view for the input it runs.
+  struct CorpusTurn {
+    CPreparedInput prepared;  // filled beside the analysis's post-passes
+    bool added = false;       // addToCorpus ran for the input
+    bool failed = false;      // and failed, for this reason:
+    std::string failure;
+  };
   // Process, text dump, report and JSON figures of one input; records the
   // outcome and the input's row of the index. Runs on any worker, for
-  // different inputs at once: it touches only its input, its row and the
-  // atomic m_bAnyFailed.
-  void analyseInput(CAppLogic& analyser, BatchInput& input);
+  // different inputs at once: it touches only its input, its row, `turn`
+  // and the atomics. An input prepared for the corpus view goes into it as
+  // soon as its status is known, before its reports.
+  void analyseInput(CAppLogic& analyser, BatchInput& input, CorpusTurn& turn);
   // Analyses m_inputs on `jobs` workers (jobs 1: on this thread, in order);
   // returns the number of inputs started.
   long analyseAll(int jobs);
   // Writes the index of the inputs run so far into m_szIndexDirectory.
   void writeIndex();
-  // Merges the input just run into the corpus view, or lists it there.
-  void addToCorpus(const CAppLogic& analyser, const BatchInput& input, const CInputResult& row);
+  // Merges the input just run into the corpus view, or lists it there (from
+  // what `turn` prepared, else from the analysis); once every input of the
+  // run is in, starts writing the corpus outputs.
+  void addToCorpus(const CAppLogic& analyser, const BatchInput& input, const std::string& status, CorpusTurn& turn);
   // Writes the corpus view into m_szIndexDirectory (its page links the index
-  // when `linkIndex`).
+  // when `linkIndex`); false, and why in `failure`, when it failed.
+  bool writeCorpusFiles(bool linkIndex, std::string& failure);
+  // writeCorpusFiles, saying on standard error why it failed.
   void writeCorpus(bool linkIndex);
+  // The corpus outputs of a run, once all its inputs are in: started by
+  // addToCorpus on a thread of its own, so that they are written beside the
+  // last inputs' reports, and finished (or written when they could not be
+  // started, or again after an interrupt) at the run's end.
+  void startCorpusOutputs();
+  void finishCorpusOutputs();
   // --merge: the index and the corpus view of earlier runs' JSON figures.
   int runMerge(const CommandLine& line);
   // --diff OLD NEW: 0 when nothing differs, 1 when something does, 2 on
@@ -99,6 +123,10 @@ class QuarvelApp {
   std::optional<CInterruption> m_interruption;  // set when an interrupt cut the run short
   std::string m_szIndexDirectory;       // where the index goes: -o, else "" (the working directory)
   std::unique_ptr<CCorpusBuilder> m_pCorpus;  // the corpus view of the run; null when it has none
+  std::atomic<size_t> m_nInCorpus{0};        // inputs of the run added to it
+  std::thread m_corpusWriter;                // writes its outputs early (startCorpusOutputs)
+  bool m_bCorpusWriterFailed = false;        // the writer's, read once it is joined
+  std::string m_corpusWriterFailure;         // likewise
   JsonOutput m_json = JsonOutput::kNone;
   int64_t m_nCorpusMaxPaths = kDefaultCorpusMaxPaths;  // --corpus-max-paths
   int m_nEnumerationLimit = kDefaultEnumerationLimit;  // --enumerations

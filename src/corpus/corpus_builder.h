@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "corpus/corpus_tree.h"
+#include "corpus/document_facts.h"
 #include "input/interrupt.h"
 
 class CAppLogic;
@@ -50,17 +53,45 @@ struct CCorpusSummary {
   std::optional<CInterruption> interruption;  // of a run an interrupt cut short
 };
 
+// One input's corpus facts gathered ahead, while its analysis ends (see
+// CAppLogic::setBesidePostPasses), to be added once its status is known.
+// Each worker keeps one for the input it runs; CCorpusBuilder::prepare
+// fills it, addPrepared empties it.
+struct CPreparedInput {
+  bool ready = false;          // prepared for the input in hand
+  std::exception_ptr threw;    // what gathering threw, rethrown when it is added
+  std::string notMerged;       // the status it is listed with instead; "" when it merges
+  std::unique_ptr<CCorpusTree> tree;  // the input's facts, when it merges
+  CDocumentFacts facts;        // kept from one input to the next for their room
+
+  // Forgets whatever an earlier input left.
+  void reset();
+};
+
 class CCorpusBuilder {
  public:
   // Its nodes keep `enumerationLimit` + 1 values each (see CValueSet); inputs
   // with more than `maxPaths` distinct paths are listed, not merged.
   explicit CCorpusBuilder(int enumerationLimit = kDefaultEnumerationLimit,
                           int64_t maxPaths = kDefaultCorpusMaxPaths)
-      : m_nMaxPaths(maxPaths), m_tree(enumerationLimit) {}
+      : m_nEnumerationLimit(enumerationLimit),
+        m_nMaxPaths(maxPaths),
+        m_tree(std::make_unique<CCorpusTree>(enumerationLimit)) {}
 
   // The analyser's last input, with its status as the index shows it:
   // merged when "analysed" (and within the paths allowed), else listed.
   void addInput(const CAppLogic& analyser, std::string_view shownName, std::string_view status);
+  // The first half of addInput, for any thread and without the lock (it
+  // reads only the analysis and the builder's settings): gathers the
+  // analysis's facts into a tree of the input's own in `into`, whatever
+  // its status will be. The nodes' value sets move into that tree when
+  // `takeValues` (nothing else may read them after), else are copied.
+  // Catches what it throws into `into`.
+  void prepare(const CAppLogic& analyser, std::string_view shownName, bool takeValues, CPreparedInput& into) const;
+  // The second half: merges the prepared input when its status is
+  // "analysed" (the first merged becomes the corpus as it is), else lists
+  // it; throws what prepare caught. Leaves `prepared` not ready.
+  void addPrepared(CPreparedInput& prepared, std::string_view shownName, std::string_view status, int64_t bytes);
   // One document's corpus facts (read back from its JSON figures), or an
   // input that is only listed.
   void addDocument(const CCorpusTree& document, int64_t bytes);
@@ -69,7 +100,7 @@ class CCorpusBuilder {
   void setInterruption(const CInterruption& interruption);
 
   // Call once every input is in (no other thread adding then).
-  const CCorpusTree& tree() const { return m_tree; }
+  const CCorpusTree& tree() const { return *m_tree; }
   CCorpusSummary summary() const;
 
   // Calls `read` with one canonical listing of the tree and the summary
@@ -79,10 +110,13 @@ class CCorpusBuilder {
  private:
   // Requires m_mutex held; `listing` is of m_tree.
   CCorpusSummary summaryOf(const CCorpusListing& listing) const;
+  // Why a document of these facts is listed, not merged; "" when it merges.
+  std::string notMergedReason(const CDocumentFacts& document) const;
 
+  const int m_nEnumerationLimit;
   const int64_t m_nMaxPaths;
   mutable std::mutex m_mutex;
-  CCorpusTree m_tree;
+  std::unique_ptr<CCorpusTree> m_tree;  // never null
   int64_t m_nBytes = 0;
   std::vector<CUnmergedInput> m_unmerged;
   std::optional<CInterruption> m_interruption;

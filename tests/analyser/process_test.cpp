@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "analyser/app_logic.h"
 #include "base/error_codes.h"
@@ -239,6 +240,39 @@ TEST(Process, HugeTokenAtTheEndIsStillParsed) {
   EXPECT_EQ(logic.getFailureReason(), "no element found at line 1, column 3145740");
   EXPECT_EQ(logic.isFullStream(), 1);
   EXPECT_EQ(analyseDocument(logic, doc + "</r>"), 1);
+}
+
+// The work beside the post-passes runs on a thread of its own, on the
+// finished tree, for whole inputs parsed without error and with threads.
+TEST(Process, WorkBesidePostPassesOnlyForAWholeInputWithThreads) {
+  const struct {
+    const char* document;
+    bool threads;
+    int calls;
+  } cases[] = {
+      {"<r><a/><b/></r>", true, 1},
+      {"<r><a/><b/></r>", false, 0},
+      {"<r><a/><b></r>", true, 0},
+      {"<r><a/><b/>", true, 0},
+  };
+  for (const auto& c : cases) {
+    CAppLogic logic;
+    if (!c.threads) logic.setThreadsFrom(int64_t{1} << 40);
+    int calls = 0;
+    bool elsewhere = false;
+    int64_t children = -1;
+    const std::thread::id self = std::this_thread::get_id();
+    logic.setBesidePostPasses([&](const CAppLogic& analysis) {
+      ++calls;
+      elsewhere = std::this_thread::get_id() != self;
+      children = analysis.getRoot()->getChild(0)->getChildCount();
+    });
+    analyseDocument(logic, c.document);
+    EXPECT_EQ(calls, c.calls) << c.document;
+    if (calls == 0) continue;
+    EXPECT_TRUE(elsewhere);
+    EXPECT_EQ(children, 2);
+  }
 }
 
 TEST(Process, InterfaceQuery) {
