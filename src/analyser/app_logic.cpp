@@ -3,12 +3,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <optional>
 
 #include "base/error_codes.h"
 #include "base/log.h"
-#include "base/thread_state.h"
+#include "base/work_beside.h"
 #include "input/file_manager.h"
 #include "model/value_classification.h"
 
@@ -242,25 +241,17 @@ int CAppLogic::process(const char* name) {
 
   if (!parseError) {
     // Joined before anything can drop the tree (failOutOfMemory does).
-    std::thread beside;
-    if (m_besidePostPasses && threads && reachedEnd && !endedEarly && !readFailed) {
-      try {
-        beside = std::thread([this, state = currentThreadState()] {
-          CThreadStateAdopted adopted(state);
-          m_besidePostPasses(*this);
-        });
-      } catch (const std::system_error&) {
-        // No thread to be had: the work is not done here either.
-      }
-    }
+    std::optional<CWorkBeside> beside;
     try {
+      if (m_besidePostPasses && threads && reachedEnd && !endedEarly && !readFailed)
+        beside.emplace([this] { m_besidePostPasses(*this); });
       runPostPasses();
     } catch (const std::bad_alloc&) {
-      if (beside.joinable()) beside.join();
+      beside.reset();
       logError(0, "CAppLogic::process", "Out of memory");
       return failOutOfMemory();
     }
-    if (beside.joinable()) beside.join();
+    beside.reset();
   }
   if (readFailed) result = fail(getResourceError(), resourceManager->getErrorText());
   return result;

@@ -93,14 +93,14 @@ class CAppLogic final {
   // `work` (null: none) is called for each input analysed with threads
   // whose whole stream was read and parsed without error, once the
   // analysis threads are done, on a thread of its own beside the
-  // post-passes (not at all when no thread can be started); process()
-  // returns only after it did. It may read the tree, the expanded names and
-  // the stream's, content and spacing figures: the post-passes change only
-  // the nodes' marks and value kinds (which it must not read) and the
-  // naming, attribute, pattern and repeat figures. It must not throw, and
-  // must leave everything it reads as it was, save the nodes' value sets
-  // (only the corpus view reads those). Its thread adopts the calling
-  // thread's state (base/thread_state.h).
+  // post-passes (before them, on this thread, when no thread can be
+  // started); process() returns only after it did. It may read the tree,
+  // the expanded names and the stream's, content and spacing figures: the
+  // post-passes change only the nodes' marks and value kinds (which it
+  // must not read) and the naming, attribute, pattern and repeat figures.
+  // It must leave everything it reads as it was, save the nodes' value
+  // sets (only the corpus view reads those); what it throws is dropped.
+  // Its thread adopts the calling thread's state (base/thread_state.h).
   using BesidePostPasses = std::function<void(const CAppLogic&)>;
   void setBesidePostPasses(BesidePostPasses work) { m_besidePostPasses = std::move(work); }
 

@@ -3,11 +3,9 @@
 #include <exception>
 #include <functional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
-#include "base/thread_state.h"
+#include "base/work_beside.h"
 #include "report/corpus_json.h"
 #include "report/report_target.h"
 
@@ -24,24 +22,10 @@ int writeCorpusOutputs(const CCorpusBuilder& corpus, const std::string& director
     // of its own while this one writes the page and the JSON document.
     std::string schemaFailed;
     bool schemaOk = false;
-    std::exception_ptr schemaThrew;
-    auto writeSchema = [&] {
-      try {
-        schemaOk = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, form, sink); },
-                            schemaFailed);
-      } catch (...) {
-        schemaThrew = std::current_exception();
-      }
-    };
-    std::thread schemaWriter;
-    try {
-      schemaWriter = std::thread([&writeSchema, state = currentThreadState()] {
-        CThreadStateAdopted adopted(state);
-        writeSchema();
-      });
-    } catch (const std::system_error&) {
-      writeSchema();  // no thread to be had: one after the other
-    }
+    CWorkBeside schema([&] {
+      schemaOk = writeOne(kCorpusSchemaName, [&](const CTextSink& sink) { writeCorpusSchema(listing, form, sink); },
+                          schemaFailed);
+    });
     std::string pageFailed, jsonFailed;
     bool pageOk = true, jsonOk = true;
     std::exception_ptr threw;
@@ -56,8 +40,7 @@ int writeCorpusOutputs(const CCorpusBuilder& corpus, const std::string& director
     } catch (...) {
       threw = std::current_exception();
     }
-    if (schemaWriter.joinable()) schemaWriter.join();
-    if (schemaThrew) std::rethrow_exception(schemaThrew);
+    schema.join();
     if (threw) std::rethrow_exception(threw);
     for (const auto& [written, failed] : {std::pair<bool, const std::string*>{schemaOk, &schemaFailed},
                                           {pageOk, &pageFailed}, {jsonOk, &jsonFailed}}) {

@@ -3,12 +3,14 @@
 // the grammar laid out within 100 columns.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "base/work_beside.h"
 #include "report/corpus_schema.h"
 #include "report/schema_datatype.h"
 #include "report/schema_grammar.h"
@@ -312,8 +314,13 @@ std::string headerText(const CCorpusTree& tree, SchemaForm form) {
 
 void writeCorpusSchema(const CCorpusListing& listing, SchemaForm form, const CTextSink& sink) {
   CChunkedText out(sink);
+  // Both only read the listing: the namespaces are found on a thread of
+  // their own while the grammar is drawn.
+  std::optional<CSchemaNamespaces> found;
+  CWorkBeside finder([&] { found.emplace(listing); });
   const CSchemaGrammar grammar = schemaGrammarOf(listing, form);
-  const CSchemaNamespaces names(listing);
+  finder.join();
+  const CSchemaNamespaces& names = *found;
   CPatternWriter patterns(grammar, names, form, listing.tree().enumerationLimit());
   std::string text;
   appendComment(text, headerText(listing.tree(), form));
