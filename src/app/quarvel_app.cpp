@@ -353,7 +353,8 @@ long QuarvelApp::analyseAll(int jobs) {
     // them after.
     if (m_pCorpus)
       analyser.setBesidePostPasses([&](const CAppLogic& analysis) {
-        m_pCorpus->prepare(analysis, current->shownName, m_json == JsonOutput::kNone, turn.prepared);
+        m_pCorpus->prepare(analysis, current->shownName, m_json == JsonOutput::kNone, m_inputs.size() == 1,
+                           turn.prepared);
       });
     for (;;) {
       if (interruptRequested()) break;

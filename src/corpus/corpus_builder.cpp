@@ -30,6 +30,7 @@ void CPreparedInput::reset() {
   ready = false;
   threw = nullptr;
   notMerged.clear();
+  listing.reset();
   tree.reset();
 }
 
@@ -53,6 +54,7 @@ void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownN
     std::lock_guard<std::mutex> lock(m_mutex);
     // The input's reports are written: its value sets move into the corpus.
     document.takeValues = true;
+    m_pListing.reset();
     m_tree->add(document);
     m_nBytes += analyser.getStreamSize();
   }
@@ -60,7 +62,7 @@ void CCorpusBuilder::addInput(const CAppLogic& analyser, std::string_view shownN
   if (!notMerged.empty()) addUnmerged(shownName, notMerged);
 }
 
-void CCorpusBuilder::prepare(const CAppLogic& analyser, std::string_view shownName, bool takeValues,
+void CCorpusBuilder::prepare(const CAppLogic& analyser, std::string_view shownName, bool takeValues, bool soleInput,
                              CPreparedInput& into) const {
   into.reset();
   into.ready = true;
@@ -71,9 +73,11 @@ void CCorpusBuilder::prepare(const CAppLogic& analyser, std::string_view shownNa
       into.facts.takeValues = takeValues;
       into.tree = std::make_unique<CCorpusTree>(m_nEnumerationLimit);
       into.tree->add(into.facts);
+      if (soleInput) into.listing = std::make_unique<CCorpusListing>(*into.tree);
     }
   } catch (...) {
     into.threw = std::current_exception();
+    into.listing.reset();
     into.tree.reset();
   }
   keepRoom(into.facts);
@@ -82,22 +86,27 @@ void CCorpusBuilder::prepare(const CAppLogic& analyser, std::string_view shownNa
 void CCorpusBuilder::addPrepared(CPreparedInput& prepared, std::string_view shownName, std::string_view status,
                                  int64_t bytes) {
   prepared.ready = false;
-  // Both freed once the lock is let go.
+  // Freed once the lock is let go.
   std::unique_ptr<CCorpusTree> tree = std::move(prepared.tree);
+  std::unique_ptr<CCorpusListing> listing = std::move(prepared.listing);
   if (status != "analysed") return addUnmerged(shownName, status);
   if (prepared.threw) std::rethrow_exception(std::exchange(prepared.threw, nullptr));
   if (!prepared.notMerged.empty()) return addUnmerged(shownName, prepared.notMerged);
   std::unique_ptr<CCorpusTree> replaced;
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_tree->root().documents == 0 && m_tree->root().children.empty())
+  if (m_tree->root().documents == 0 && m_tree->root().children.empty()) {
     replaced = std::exchange(m_tree, std::move(tree));
-  else
+    m_pListing = std::move(listing);  // of the tree it now holds
+  } else {
+    m_pListing.reset();
     m_tree->merge(*tree);
+  }
   m_nBytes += bytes;
 }
 
 void CCorpusBuilder::addDocument(const CCorpusTree& document, int64_t bytes) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  m_pListing.reset();
   m_tree->merge(document);
   m_nBytes += bytes;
 }
@@ -134,6 +143,6 @@ CCorpusSummary CCorpusBuilder::summaryOf(const CCorpusListing& listing) const {
 
 void CCorpusBuilder::read(const std::function<void(const CCorpusListing&, const CCorpusSummary&)>& read) const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  const CCorpusListing listing(*m_tree);
-  read(listing, summaryOf(listing));
+  if (!m_pListing) m_pListing = std::make_unique<CCorpusListing>(*m_tree);
+  read(*m_pListing, summaryOf(*m_pListing));
 }

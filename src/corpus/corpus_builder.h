@@ -62,6 +62,9 @@ struct CPreparedInput {
   std::exception_ptr threw;    // what gathering threw, rethrown when it is added
   std::string notMerged;       // the status it is listed with instead; "" when it merges
   std::unique_ptr<CCorpusTree> tree;  // the input's facts, when it merges
+  // The canonical listing of `tree`, made ahead for a run of one input
+  // (whose corpus that tree becomes); null otherwise.
+  std::unique_ptr<CCorpusListing> listing;
   CDocumentFacts facts;        // kept from one input to the next for their room
 
   // Forgets whatever an earlier input left.
@@ -85,9 +88,11 @@ class CCorpusBuilder {
   // reads only the analysis and the builder's settings): gathers the
   // analysis's facts into a tree of the input's own in `into`, whatever
   // its status will be. The nodes' value sets move into that tree when
-  // `takeValues` (nothing else may read them after), else are copied.
-  // Catches what it throws into `into`.
-  void prepare(const CAppLogic& analyser, std::string_view shownName, bool takeValues, CPreparedInput& into) const;
+  // `takeValues` (nothing else may read them after), else are copied;
+  // with `soleInput` (the run has no other) the tree's listing is made
+  // too. Catches what it throws into `into`.
+  void prepare(const CAppLogic& analyser, std::string_view shownName, bool takeValues, bool soleInput,
+               CPreparedInput& into) const;
   // The second half: merges the prepared input when its status is
   // "analysed" (the first merged becomes the corpus as it is), else lists
   // it; throws what prepare caught. Leaves `prepared` not ready.
@@ -117,6 +122,9 @@ class CCorpusBuilder {
   const int64_t m_nMaxPaths;
   mutable std::mutex m_mutex;
   std::unique_ptr<CCorpusTree> m_tree;  // never null
+  // The listing of m_tree: made with the tree it came with, or by read();
+  // dropped whenever the tree changes. Under m_mutex, like the tree.
+  mutable std::unique_ptr<CCorpusListing> m_pListing;
   int64_t m_nBytes = 0;
   std::vector<CUnmergedInput> m_unmerged;
   std::optional<CInterruption> m_interruption;

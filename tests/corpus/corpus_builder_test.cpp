@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyser/app_logic.h"
@@ -31,22 +32,25 @@ const Input kInputs[] = {
 std::string corpusText(const CCorpusBuilder& corpus) {
   std::string text;
   const CCorpusTree& tree = corpus.tree();
-  CCorpusListing(tree).forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder* order) {
-    text += std::to_string(level) + " " + node.name + " d" + std::to_string(node.documents) + " o" +
-            std::to_string(node.occurrences) + " " + std::to_string(node.minPerParent()) + "-" +
-            std::to_string(node.maxPerParent) + " f" + std::to_string(node.forms) + " b" +
-            std::to_string(node.nameBytes) + (node.hadText ? " text" : "") + (node.mixed ? " mixed" : "") +
-            (node.emptyValue ? " empty" : "") + " kinds";
-    for (const int64_t count : node.kindCounts) text += " " + std::to_string(count);
-    text += " values";
-    for (const CValueCount& value : node.values.values()) text += " " + value.text + "=" + std::to_string(value.count);
-    for (const auto& [prefix, binding] : node.namespaces)
-      for (const std::string& uri : binding.uris) text += " xmlns:" + prefix + "=" + uri;
-    if (order != nullptr) {
-      text += order->sequence ? " sequence" : " order";
-      for (const CCorpusNode* child : order->children) text += " " + child->name;
-    }
-    text += "\n";
+  corpus.read([&](const CCorpusListing& listing, const CCorpusSummary&) {
+    listing.forEach([&](const CCorpusNode& node, int32_t level, const CChildOrder* order) {
+      text += std::to_string(level) + " " + node.name + " d" + std::to_string(node.documents) + " o" +
+              std::to_string(node.occurrences) + " " + std::to_string(node.minPerParent()) + "-" +
+              std::to_string(node.maxPerParent) + " f" + std::to_string(node.forms) + " b" +
+              std::to_string(node.nameBytes) + (node.hadText ? " text" : "") + (node.mixed ? " mixed" : "") +
+              (node.emptyValue ? " empty" : "") + " kinds";
+      for (const int64_t count : node.kindCounts) text += " " + std::to_string(count);
+      text += " values";
+      for (const CValueCount& value : node.values.values())
+        text += " " + value.text + "=" + std::to_string(value.count);
+      for (const auto& [prefix, binding] : node.namespaces)
+        for (const std::string& uri : binding.uris) text += " xmlns:" + prefix + "=" + uri;
+      if (order != nullptr) {
+        text += order->sequence ? " sequence" : " order";
+        for (const CCorpusNode* child : order->children) text += " " + child->name;
+      }
+      text += "\n";
+    });
   });
   const CCorpusDocuments& documents = tree.documents();
   text += "doctypes " + std::to_string(documents.doctypes) + " names";
@@ -63,7 +67,8 @@ std::string corpusText(const CCorpusBuilder& corpus) {
 
 // Inputs prepared beside their post-passes (the first becomes the corpus,
 // the others merge into it) give the corpus that adding each input after
-// its analysis gives, whether their value sets are taken or copied.
+// its analysis gives, whether their value sets are taken or copied, and
+// whether the first came with its listing (which the next input drops).
 TEST(CorpusBuilder, PreparedInputsGiveWhatAddedInputsGive) {
   CCorpusBuilder added;
   for (const Input& input : kInputs) {
@@ -75,14 +80,14 @@ TEST(CorpusBuilder, PreparedInputsGiveWhatAddedInputsGive) {
   const std::string expected = corpusText(added);
   EXPECT_NE(expected.find("listed d.xml: not namespace-well-formed: "), std::string::npos) << expected;
   EXPECT_NE(expected.find("merged 3 "), std::string::npos) << expected;
-  for (const bool takeValues : {true, false}) {
+  for (const auto& [takeValues, withListing] : {std::pair{true, false}, {false, false}, {true, true}}) {
     CCorpusBuilder prepared;
     CPreparedInput turn;
     for (const Input& input : kInputs) {
       CAppLogic logic;
       logic.setRecordValueForms(true);
       logic.setBesidePostPasses(
-          [&](const CAppLogic& analysis) { prepared.prepare(analysis, input.name, takeValues, turn); });
+          [&](const CAppLogic& analysis) { prepared.prepare(analysis, input.name, takeValues, withListing, turn); });
       turn.reset();
       analyseDocument(logic, input.document, input.name);
       ASSERT_TRUE(turn.ready) << input.name;
@@ -90,7 +95,7 @@ TEST(CorpusBuilder, PreparedInputsGiveWhatAddedInputsGive) {
       EXPECT_FALSE(turn.ready);
       EXPECT_EQ(turn.tree, nullptr);
     }
-    EXPECT_EQ(corpusText(prepared), expected) << (takeValues ? "taken" : "copied");
+    EXPECT_EQ(corpusText(prepared), expected) << (takeValues ? "taken" : "copied") << withListing;
   }
 }
 
