@@ -133,35 +133,61 @@ TEST(InterruptedRun, IndexHasARowForEveryInputAndSaysItWasCutShort) {
   EXPECT_TRUE(index["inputs"][2]["report"].is_null());
 }
 
+// Every element and attribute name distinct: the report lists them all,
+// and takes a while to write.
+void writeBigDocument(const TempDir& dir) {
+  std::FILE* file = std::fopen((dir.path() + "/big.xml").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("<r>", file);
+  for (int i = 0; i < 300000; ++i) std::fprintf(file, "<e%d a%d=\"v%d\">t%d</e%d>\n", i, i, i, i, i);
+  std::fputs("</r>", file);
+  std::fclose(file);
+}
+
+// Sends `signal` to the child as soon as a temporary file shows in `dir`;
+// false when the child ended first. `status`: its wait status.
+bool interruptWhileWriting(pid_t child, const std::string& dir, int signal, int& status) {
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (!temporaryReports(dir).empty()) {
+      kill(child, signal);
+      waitpid(child, &status, 0);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
 // A signal while a report of several MB is being written: the report is
 // finished and put in place, no temporary file stays.
 TEST_P(Interrupt, DuringTheReportWriteLeavesNoTemporaryFile) {
   TempDir dir;
-  {
-    // Every element and attribute name distinct: the report lists them all.
-    std::FILE* file = std::fopen((dir.path() + "/big.xml").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("<r>", file);
-    for (int i = 0; i < 300000; ++i) std::fprintf(file, "<e%d a%d=\"v%d\">t%d</e%d>\n", i, i, i, i, i);
-    std::fputs("</r>", file);
-    std::fclose(file);
-  }
+  writeBigDocument(dir);
   pid_t child = spawnQuarvel({"big.xml"}, dir.path());
-  bool caught = false;
   int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (!temporaryReports(dir.path()).empty()) {
-      kill(child, GetParam().number);
-      caught = true;
-      waitpid(child, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  const bool caught = interruptWhileWriting(child, dir.path(), GetParam().number, status);
   ASSERT_TRUE(caught) << "the report was written before the test saw its temporary file";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().number);
   EXPECT_NE(readFile(dir.path() + "/big.stats.html").find("</html>"), std::string::npos);
+  EXPECT_EQ(temporaryReports(dir.path()), std::vector<std::string>{});
+}
+
+// The input is in the corpus view before its report is written, and the
+// view's outputs are written beside that report: a signal then still has
+// the corpus page say that the run was cut short.
+TEST(InterruptedRun, AfterEveryInputIsInTheCorpusPageStillSaysSo) {
+  TempDir dir;
+  writeBigDocument(dir);
+  pid_t child = spawnQuarvel({"--corpus", "big.xml"}, dir.path());
+  int status = 0;
+  ASSERT_TRUE(interruptWhileWriting(child, dir.path(), SIGINT, status)) << "written before the test saw a file";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::string page = readFile(dir.path() + "/quarvel-corpus.html");
+  EXPECT_NE(page.find("<p class=\"interrupted\"><strong>interrupted: 1 of 1 input analysed</strong></p>"),
+            std::string::npos);
+  EXPECT_NE(page.find("not merged: more than 100000 distinct paths"), std::string::npos);  // it was in
   EXPECT_EQ(temporaryReports(dir.path()), std::vector<std::string>{});
 }
 
