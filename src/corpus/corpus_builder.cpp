@@ -121,9 +121,14 @@ void CCorpusBuilder::setInterruption(const CInterruption& interruption) {
   m_interruption = interruption;
 }
 
+const CCorpusListing& CCorpusBuilder::listing() const {
+  if (!m_pListing) m_pListing = std::make_unique<CCorpusListing>(*m_tree);
+  return *m_pListing;
+}
+
 CCorpusSummary CCorpusBuilder::summary() const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return summaryOf(CCorpusListing(*m_tree));
+  return summaryOf(listing());
 }
 
 CCorpusSummary CCorpusBuilder::summaryOf(const CCorpusListing& listing) const {
@@ -143,6 +148,5 @@ CCorpusSummary CCorpusBuilder::summaryOf(const CCorpusListing& listing) const {
 
 void CCorpusBuilder::read(const std::function<void(const CCorpusListing&, const CCorpusSummary&)>& read) const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (!m_pListing) m_pListing = std::make_unique<CCorpusListing>(*m_tree);
-  read(*m_pListing, summaryOf(*m_pListing));
+  read(listing(), summaryOf(listing()));
 }

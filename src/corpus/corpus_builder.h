@@ -115,6 +115,8 @@ class CCorpusBuilder {
  private:
   // Requires m_mutex held; `listing` is of m_tree.
   CCorpusSummary summaryOf(const CCorpusListing& listing) const;
+  // The listing of m_tree, made when there is none (m_mutex held).
+  const CCorpusListing& listing() const;
   // Why a document of these facts is listed, not merged; "" when it merges.
   std::string notMergedReason(const CDocumentFacts& document) const;
 
