@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 
+#include "model/attribute.h"
 #include "model/element.h"
 #include "model/expanded_name.h"
 
@@ -166,7 +167,7 @@ int32_t CExpandedNames::recordFor(CNode& written, int32_t parent, uint32_t uri, 
 }
 
 void CExpandedNames::countOccurrence(CNode& written) {
-  if (++written.sideSlot().pending == UINT32_MAX) handOver(written);
+  if (!m_bScopeFixed && ++written.sideSlot().pending == UINT32_MAX) handOver(written);
 }
 
 void CExpandedNames::handOver(CNode& written) {
@@ -180,7 +181,12 @@ void CExpandedNames::handOver(CNode& written) {
 }
 
 void CExpandedNames::finish() {
-  for (CNode* written : m_mapped) handOver(*written);
+  for (CNode* written : m_mapped) {
+    if (m_bScopeFixed)
+      addOccurrences(*written, written->getCount());
+    else
+      handOver(*written);
+  }
   m_mapped.clear();
 }
 
@@ -190,10 +196,30 @@ bool CExpandedNames::isDeclaration(const char* attribute) {
          (attribute[5] == '\0' || attribute[5] == ':');
 }
 
-int32_t CExpandedNames::knownRecord(const CNode& written, int32_t parent) const {
-  const int32_t index = written.sideSlot().record;
-  if (!m_bScopeFixed || index < 0) return -1;
-  return static_cast<int32_t>(m_context[static_cast<size_t>(index)] >> 32) == parent ? index : -1;
+int32_t CExpandedNames::seenRecord(const CNode& written) const {
+  return m_bScopeFixed && written.getCount() > 1 ? written.sideSlot().record : -1;
+}
+
+void CExpandedNames::addOccurrences(CNode& written, int64_t occurrences) {
+  Node& node = m_nodes[static_cast<size_t>(written.sideSlot().record)];
+  node.occurrences += occurrences;
+  writtenEntry(node, written).occurrences += occurrences;
+}
+
+void CExpandedNames::endFixedScope(CElement& element, const char* const* attributes,
+                                   const int32_t* attributePositions) {
+  m_bScopeFixed = false;
+  // Every occurrence so far went to the written node's one record; from
+  // here on they are counted one by one, this tag's too, which its written
+  // nodes have already counted.
+  for (CNode* written : m_mapped) addOccurrences(*written, written->getCount());
+  if (element.sideSlot().record >= 0) addOccurrences(element, -1);
+  const CGrowArray<CAttribute*>& written = element.getAttributes();
+  for (size_t i = 0; attributes[2 * i] != nullptr; ++i) {
+    const int32_t position = attributePositions[i];
+    if (isDeclaration(attributes[2 * i]) || position < 0 || position >= written.size) continue;
+    if (written.data[position]->sideSlot().record >= 0) addOccurrences(*written.data[position], -1);
+  }
 }
 
 void CExpandedNames::startElement(CElement& element, const char* name, const char* const* attributes,
@@ -225,30 +251,29 @@ void CExpandedNames::startElement(CElement& element, const char* name, const cha
     m_bindings.push_back({std::string(prefix), internUri(value)});
   }
 
-  // Declarations below the document element end the shortcut for good.
-  if (declarations != 0 && m_open.size() > 1) m_bScopeFixed = false;
+  // Declarations below the document element end the fixed scope for good.
+  if (declarations != 0 && m_open.size() > 1 && m_bScopeFixed)
+    endFixedScope(element, attributes, attributePositions);
   std::string_view prefix, local;
   const int32_t parent = m_open.back().node;
-  int32_t index = knownRecord(element, parent);
+  int32_t index = seenRecord(element);
   if (index < 0) {
     if (!splitName(name, prefix, local)) return fail("the name " + quoted(name) + " has an empty part or two colons");
     uint32_t uri = 0;
     if (!resolve(prefix, uri)) return fail("the prefix " + quoted(prefix) + " is not declared");
     index = recordFor(element, parent, uri, local, false);
+    countOccurrence(element);
   }
-  countOccurrence(element);
 
   // With one attribute, it cannot occur twice.
-  if (attributeCount - declarations == 1) {
+  if (attributeCount - declarations == 1 && m_bScopeFixed) {
     const CGrowArray<CAttribute*>& written = element.getAttributes();
     for (size_t i = 0; attributes[2 * i] != nullptr; ++i) {
       if (isDeclaration(attributes[2 * i])) continue;
       const int32_t position = attributePositions[i];
-      if (position < 0 || position >= written.size) continue;
-      CAttribute& writtenAttribute = *written.data[position];
-      const int32_t mapped = knownRecord(writtenAttribute, index);
+      if (position < 0 || position >= written.size) break;
+      const int32_t mapped = seenRecord(*written.data[position]);
       if (mapped < 0) break;  // on the long way below
-      countOccurrence(writtenAttribute);
       if (attributes[2 * i + 1][0] == '\0') ++m_nodes[static_cast<size_t>(mapped)].emptyValues;
       m_open.push_back({index, outer});
       return;

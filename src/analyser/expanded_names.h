@@ -129,12 +129,22 @@ class CExpandedNames {
   // the node, and the occurrence is counted in the side slot (countOccurrence),
   // handed to the node when the written node goes elsewhere, and at finish().
   int32_t recordFor(CNode& written, int32_t parent, uint32_t uri, std::string_view local, bool attribute);
+  // Counts an occurrence in the side slot once the scope is no longer fixed.
   void countOccurrence(CNode& written);
-  // While no element below the document element declared a namespace, the
-  // prefixes mean what they meant at the written node's last occurrence:
-  // when that went below `parent` too, it goes where it went (its index),
-  // with no name to split or resolve. Else -1.
-  int32_t knownRecord(const CNode& written, int32_t parent) const;
+  // While no element below the document element declared a namespace (the
+  // scope is fixed), the prefixes mean the same everywhere: every
+  // occurrence of a written node goes to the one node its first occurrence
+  // went to, so its occurrences are its own count, added at finish() (or
+  // when the scope stops being fixed) with nothing to do per occurrence.
+  // The record of a written node met before while the scope is fixed, else
+  // -1.
+  int32_t seenRecord(const CNode& written) const;
+  // Adds `occurrences` (negative: takes them back) of `written` to its node.
+  void addOccurrences(CNode& written, int64_t occurrences);
+  // The first declaration below the document element, on the tag of
+  // `element`: hands every written node's count over, less this tag's
+  // occurrences, which are counted one by one from here.
+  void endFixedScope(CElement& element, const char* const* attributes, const int32_t* attributePositions);
   // xmlns or xmlns:prefix.
   static bool isDeclaration(const char* attribute);
   // Adds the occurrences `written` counted to its node.
@@ -145,7 +155,7 @@ class CExpandedNames {
   void markShared(int32_t a, int32_t b);
 
   bool m_bRecording = false;
-  bool m_bScopeFixed = true;  // see knownRecord
+  bool m_bScopeFixed = true;  // see seenRecord
   bool m_bOutOfMemory = false;  // begin() could not start recording
   std::string m_fault;
   std::deque<Node> m_nodes;  // a deque: nodes never move, and growth copies none

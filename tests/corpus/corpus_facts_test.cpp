@@ -217,6 +217,12 @@ TEST(CorpusTree, NamesByNamespace) {
       {{"<r xmlns:p='urn:1'><x><p:a k='1'/></x><x><p:a k='2'/></x>"
         "<x xmlns:p='urn:2'><p:a k='3'/></x><x><p:a/></x></r>"},
        "0r:1/1-1 1x:4/4-4 2{urn:1}a:3/0-1 2@k:2/0-1 2{urn:2}a:1/0-1 2@k:1/1-1 "},
+      // The first declaration below the document element comes on a tag
+      // whose element and attribute occurred before: every occurrence is
+      // counted once, before it and after.
+      {{"<r xmlns:p='urn:1'><x k='1'><p:a/></x><x k='2'><p:a/></x><x k='3' xmlns:q='urn:2'><p:a/><q:b/></x>"
+        "<x k='4'><p:a/></x></r>"},
+       "0r:1/1-1 1x:4/4-4 1@k:4/1-1 2{urn:1}a:4/1-1 2{urn:2}b:1/0-1 "},
       // Undeclaring the default namespace; the xml prefix needs no declaration.
       {{"<r xmlns='urn:r'><a xmlns='' xml:lang='en'/></r>"},
        "0{urn:r}r:1/1-1 1a:1/1-1 1@{http://www.w3.org/XML/1998/namespace}lang:1/1-1 "},
