@@ -135,11 +135,9 @@ CCorpusSummary CCorpusBuilder::summaryOf(const CCorpusListing& listing) const {
   CCorpusSummary summary;
   summary.merged = m_tree->root().documents;
   summary.bytes = m_nBytes;
-  listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder*) {
-    ++summary.paths;
-    if (node.documents == summary.merged) ++summary.inEveryDocument;
-    if (node.documents == 1) ++summary.inOneDocument;
-  });
+  summary.paths = listing.paths();
+  summary.inEveryDocument = listing.inEveryDocument();
+  summary.inOneDocument = listing.inOneDocument();
   summary.unmerged = m_unmerged;
   summary.interruption = m_interruption;
   std::sort(summary.unmerged.begin(), summary.unmerged.end());

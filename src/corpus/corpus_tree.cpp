@@ -359,6 +359,13 @@ CCorpusListing::CCorpusListing(const CCorpusTree& tree) : m_tree(tree) {
     size_t next;
   };
   m_orders.push_back(canonicalChildOrder(tree.root()));
+  // Counted as the nodes are listed, rather than in a walk of their own.
+  const int64_t merged = tree.root().documents;
+  auto list = [&](const CCorpusNode& node, int32_t level, int32_t order) {
+    m_steps.push_back({&node, level, order});
+    if (node.documents == merged) ++m_nInEveryDocument;
+    if (node.documents == 1) ++m_nInOneDocument;
+  };
   std::vector<Frame> stack{{0, 0}};
   while (!stack.empty()) {
     Frame& top = stack.back();
@@ -371,11 +378,11 @@ CCorpusListing::CCorpusListing(const CCorpusTree& tree) : m_tree(tree) {
     const int32_t level = static_cast<int32_t>(stack.size()) - 1;
     const size_t order = m_orders.size();
     m_orders.push_back(canonicalChildOrder(element));
-    m_steps.push_back({&element, level, static_cast<int32_t>(order)});
+    list(element, level, static_cast<int32_t>(order));
     if (element.attributes.size() == 1)
-      m_steps.push_back({element.attributes.unordered().front(), level, -1});
+      list(*element.attributes.unordered().front(), level, -1);
     else if (!element.attributes.empty())
-      for (const CCorpusNode* attribute : element.attributes.byName()) m_steps.push_back({attribute, level, -1});
+      for (const CCorpusNode* attribute : element.attributes.byName()) list(*attribute, level, -1);
     stack.push_back({order, 0});
   }
 }

@@ -258,6 +258,10 @@ class CCorpusListing {
 
   const CCorpusTree& tree() const { return m_tree; }
   const CChildOrder& rootOrder() const { return m_orders.front(); }
+  // Its nodes, and those of them in every document merged, and in one.
+  int64_t paths() const { return static_cast<int64_t>(m_steps.size()); }
+  int64_t inEveryDocument() const { return m_nInEveryDocument; }
+  int64_t inOneDocument() const { return m_nInOneDocument; }
   template <typename Visit>
   void forEach(Visit&& visit) const {
     for (const Step& step : m_steps)
@@ -273,4 +277,6 @@ class CCorpusListing {
   const CCorpusTree& m_tree;
   std::vector<Step> m_steps;
   std::vector<CChildOrder> m_orders;  // the root's first
+  int64_t m_nInEveryDocument = 0;
+  int64_t m_nInOneDocument = 0;
 };

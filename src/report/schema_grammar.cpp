@@ -75,7 +75,9 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
   const size_t keep = static_cast<size_t>(listing.tree().enumerationLimit()) + 1;
   std::vector<CElementStep> steps;
   std::vector<const CCorpusNode*> attributeNodes;
-  std::unordered_map<std::string_view, size_t> byKey;  // the form by element: element index by key
+  // The form by element: element index by expanded name.
+  std::unordered_map<CSchemaNameKey, size_t, CSchemaNameHash> byKey;
+  if (form == SchemaForm::kByElement) byKey.reserve(listing.paths());
   size_t elements = 0;
   listing.forEach([&](const CCorpusNode& node, int32_t, const CChildOrder* order) {
     if (node.attribute) {  // listed right after its element
@@ -84,7 +86,7 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
       return;
     }
     size_t index = elements;
-    if (form == SchemaForm::kByElement) index = byKey.try_emplace(node.name, elements).first->second;
+    if (form == SchemaForm::kByElement) index = byKey.try_emplace(CSchemaNameKey(node), elements).first->second;
     if (index == elements) ++elements;
     steps.push_back({&node, order, index, attributeNodes.size(), attributeNodes.size()});
   });
@@ -143,7 +145,7 @@ CSchemaGrammar schemaGrammarOf(const CCorpusListing& listing, SchemaForm form) {
     for (CSchemaAttribute& attribute : element.attributes) {
       // The values go straight from its nodes into the pool of its name. A
       // pool no longer complete makes no value list, so it merges no more.
-      CSchemaValues& pooled = grammar.attributeValues.try_emplace(attribute.node->name, keep).first->second;
+      CSchemaValues& pooled = grammar.attributeValues.try_emplace(CSchemaNameKey(*attribute.node), keep).first->second;
       pooled.seen = pooled.seen || attribute.values.seen;
       pooled.forms &= attribute.values.forms;
       for (const CCorpusNode* node : contexts) {

@@ -62,13 +62,25 @@ struct CSchemaElement {
   size_t references = 0;  // the places the grammar refers to it from (start included)
 };
 
+// A corpus node's expanded name as a key, hashed by the hash the node keeps
+// (CCorpusNode::hash), so that a lookup reads no name but on a match.
+struct CSchemaNameKey {
+  std::string_view name;
+  uint32_t hash;
+  explicit CSchemaNameKey(const CCorpusNode& node) : name(node.name), hash(node.hash) {}
+  bool operator==(const CSchemaNameKey& other) const { return hash == other.hash && name == other.name; }
+};
+struct CSchemaNameHash {
+  size_t operator()(const CSchemaNameKey& key) const { return key.hash; }
+};
+
 struct CSchemaGrammar {
   std::vector<CSchemaElement> elements;  // in canonical order from the document elements down
   std::vector<CSchemaChild> start;       // the document elements
   // The pooled values, by expanded name (viewing the corpus nodes' names),
   // over every element. Once a pool holds too many distinct values to be
   // complete it makes no value list, and no further values are merged in.
-  std::unordered_map<std::string_view, CSchemaValues> attributeValues;
+  std::unordered_map<CSchemaNameKey, CSchemaValues, CSchemaNameHash> attributeValues;
 };
 
 // In the form by element, the nodes of one expanded name are one element
