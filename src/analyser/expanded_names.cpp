@@ -196,9 +196,9 @@ bool CExpandedNames::isDeclaration(const char* attribute) {
          (attribute[5] == '\0' || attribute[5] == ':');
 }
 
-int32_t CExpandedNames::seenRecord(const CNode& written) const {
-  return m_bScopeFixed && written.getCount() > 1 ? written.sideSlot().record : -1;
-}
+bool CExpandedNames::seen(const CNode& written) const { return m_bScopeFixed && written.getCount() > 1; }
+
+int32_t CExpandedNames::seenRecord(const CNode& written) const { return seen(written) ? written.sideSlot().record : -1; }
 
 void CExpandedNames::addOccurrences(CNode& written, int64_t occurrences) {
   Node& node = m_nodes[static_cast<size_t>(written.sideSlot().record)];
@@ -272,9 +272,15 @@ void CExpandedNames::startElement(CElement& element, const char* name, const cha
       if (isDeclaration(attributes[2 * i])) continue;
       const int32_t position = attributePositions[i];
       if (position < 0 || position >= written.size) break;
-      const int32_t mapped = seenRecord(*written.data[position]);
-      if (mapped < 0) break;  // on the long way below
-      if (attributes[2 * i + 1][0] == '\0') ++m_nodes[static_cast<size_t>(mapped)].emptyValues;
+      const CAttribute& writtenAttribute = *written.data[position];
+      if (!seen(writtenAttribute)) break;  // on the long way below
+      // Its side slot (a line of the attribute nothing else reads per
+      // occurrence) only for an empty value, which is rare.
+      if (attributes[2 * i + 1][0] == '\0') {
+        const int32_t mapped = writtenAttribute.sideSlot().record;
+        if (mapped < 0) break;
+        ++m_nodes[static_cast<size_t>(mapped)].emptyValues;
+      }
       m_open.push_back({index, outer});
       return;
     }

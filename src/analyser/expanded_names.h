@@ -136,8 +136,9 @@ class CExpandedNames {
   // occurrence of a written node goes to the one node its first occurrence
   // went to, so its occurrences are its own count, added at finish() (or
   // when the scope stops being fixed) with nothing to do per occurrence.
-  // The record of a written node met before while the scope is fixed, else
-  // -1.
+  // A written node met before while the scope is fixed (its count says so,
+  // without its side slot), and its record then, else -1.
+  bool seen(const CNode& written) const;
   int32_t seenRecord(const CNode& written) const;
   // Adds `occurrences` (negative: takes them back) of `written` to its node.
   void addOccurrences(CNode& written, int64_t occurrences);
