@@ -13,7 +13,8 @@
 // The tree builder's thread writes it while an input runs (startElement,
 // endElement); once the analysis finished it is read by whoever reads the
 // structure tree, which the written nodes belong to. Their side slots
-// (CNode::sideSlot: the node by expanded name they went to last, and their
+// (CNode::sideSlot: the node by expanded name they went to last, and, once
+// a declaration below the document element made the scope vary, their
 // occurrences not yet counted there) are this recorder's.
 #pragma once
 
@@ -136,9 +137,11 @@ class CExpandedNames {
   // occurrence of a written node goes to the one node its first occurrence
   // went to, so its occurrences are its own count, added at finish() (or
   // when the scope stops being fixed) with nothing to do per occurrence.
-  // A written node met before while the scope is fixed (its count says so,
-  // without its side slot), and its record then, else -1.
+  //
+  // `written` was met before while the scope is fixed: its count says so,
+  // without a read of its side slot.
   bool seen(const CNode& written) const;
+  // Its record then, else -1.
   int32_t seenRecord(const CNode& written) const;
   // Adds `occurrences` (negative: takes them back) of `written` to its node.
   void addOccurrences(CNode& written, int64_t occurrences);
@@ -156,7 +159,7 @@ class CExpandedNames {
   void markShared(int32_t a, int32_t b);
 
   bool m_bRecording = false;
-  bool m_bScopeFixed = true;  // see seenRecord
+  bool m_bScopeFixed = true;  // see seen
   bool m_bOutOfMemory = false;  // begin() could not start recording
   std::string m_fault;
   std::deque<Node> m_nodes;  // a deque: nodes never move, and growth copies none
