@@ -181,12 +181,10 @@ void CExpandedNames::handOver(CNode& written) {
 }
 
 void CExpandedNames::finish() {
-  for (CNode* written : m_mapped) {
-    if (m_bScopeFixed)
-      addOccurrences(*written, written->getCount());
-    else
-      handOver(*written);
-  }
+  if (m_bScopeFixed)
+    addWrittenCounts();
+  else
+    for (CNode* written : m_mapped) handOver(*written);
   m_mapped.clear();
 }
 
@@ -206,13 +204,16 @@ void CExpandedNames::addOccurrences(CNode& written, int64_t occurrences) {
   writtenEntry(node, written).occurrences += occurrences;
 }
 
+void CExpandedNames::addWrittenCounts() {
+  for (CNode* written : m_mapped) addOccurrences(*written, written->getCount());
+}
+
 void CExpandedNames::endFixedScope(CElement& element, const char* const* attributes,
                                    const int32_t* attributePositions) {
   m_bScopeFixed = false;
-  // Every occurrence so far went to the written node's one record; from
-  // here on they are counted one by one, this tag's too, which its written
-  // nodes have already counted.
-  for (CNode* written : m_mapped) addOccurrences(*written, written->getCount());
+  // From here on occurrences are counted one by one, this tag's too, which
+  // its written nodes have already counted.
+  addWrittenCounts();
   if (element.sideSlot().record >= 0) addOccurrences(element, -1);
   const CGrowArray<CAttribute*>& written = element.getAttributes();
   for (size_t i = 0; attributes[2 * i] != nullptr; ++i) {

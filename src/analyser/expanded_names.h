@@ -145,6 +145,9 @@ class CExpandedNames {
   int32_t seenRecord(const CNode& written) const;
   // Adds `occurrences` (negative: takes them back) of `written` to its node.
   void addOccurrences(CNode& written, int64_t occurrences);
+  // While the scope was fixed: every occurrence of each written node so far
+  // went to its one record, which gets its count.
+  void addWrittenCounts();
   // The first declaration below the document element, on the tag of
   // `element`: hands every written node's count over, less this tag's
   // occurrences, which are counted one by one from here.
